@@ -1,0 +1,401 @@
+#include "CalcParser.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr TokenSet s_factorStarters(6, TK_INTEGER, TK_REAL, TK_NOT, TK_LPAREN, TK_IDENT, TK_TILDE);
+constexpr TokenSet s_separators(2, TK_SEMICOLON, TK_COMMA);
+constexpr TokenSet s_relOps(7, TK_EQ, TK_NE, TK_LT, TK_LE, TK_GT, TK_GE, TK_EQEQ);
+constexpr TokenSet s_mulOps(4, TK_TIMES, TK_SLASH, TK_PERCENT, TK_AND);
+constexpr TokenSet s_addOps(3, TK_PLUS, TK_MINUS, TK_OR);
+
+// Wrapping 32-bit arithmetic, computed in unsigned.
+inline int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
+inline uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
+
+bool IsIntegral(const CalcValue& v) { return v.tag == CV_INTEGER || v.tag == CV_BOOLEAN; }
+
+// |a - b| below 1e-10 of the power of two above |a|: the tolerance is a's alone.
+int RealNear(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return 0;
+    int e = 0;
+    const double m = std::frexp(a, &e);
+    const double s = std::ldexp(b, -e);
+    return s > m ? (s - m) < 1e-10 : (m - s) < 1e-10;
+}
+
+} // namespace
+
+CCalcParser::CCalcParser(CCharReader* stream)
+    : m_scanner(stream), m_nNestingDepth(0), m_nNotDepth(0)
+{
+    m_scanner.NextChar();
+    m_scanner.NextToken();
+}
+
+int CCalcParser::ResolveIdentifier(const char*, CalcValue&)
+{
+    return -1;
+}
+
+int CCalcParser::Test(const TokenSet& set, int code)
+{
+    if (set.Contains(g_token))
+        return 0;
+    SetError(code);
+    return -1;
+}
+
+int CCalcParser::Evaluate(CalcValue& result)
+{
+    const TokenSet follow(2, TK_BACKSLASH, TK_END);
+    if (StatementList(follow, result) < 0)
+        return -1;
+    return 0;
+}
+
+// statement list -> expression { (";" | ",") expression } [";" | ","]
+int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
+{
+    TokenSet L(s_separators);
+    L.Union(follow);
+    m_nNestingDepth = 0;
+    if (Expression(L, result) < 0)
+        return -1;
+    while (g_token == TK_SEMICOLON || g_token == TK_COMMA) {
+        m_scanner.NextToken();
+        if (g_token == TK_END)
+            break;
+        if (Expression(L, result) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+// expression -> simple expression [ relop simple expression ]
+int CCalcParser::Expression(TokenSet follow, CalcValue& result)
+{
+    TokenSet L(s_relOps);
+    L.Union(follow);
+    if (++m_nNestingDepth >= 16) {
+        SetError(CE_NEST_TOO_DEEP);
+        return -1;
+    }
+    if (SimpleExpression(L, result) < 0)
+        return -1;
+    if (s_relOps.Contains(g_token)) {
+        const int op = g_token;
+        m_scanner.NextToken();
+        CalcValue right;
+        if (SimpleExpression(follow, right) < 0)
+            return -1;
+        int code;
+        if (result.tag == right.tag && IsIntegral(result)) {
+            switch (op) {
+            case TK_EQ: case TK_EQEQ: code = OP_INT_EQ; break;
+            case TK_NE:               code = OP_INT_NE; break;
+            case TK_LT:               code = OP_INT_LT; break;
+            case TK_LE:               code = OP_INT_LE; break;
+            case TK_GT:               code = OP_INT_GT; break;
+            default:                  code = OP_INT_GE; break;
+            }
+        } else {
+            Promote(result, right, result.tag);
+            if (result.tag != CV_REAL || right.tag != CV_REAL) {
+                SetError(CE_BEG_REAL_TYPE);
+                return -1;
+            }
+            switch (op) {
+            case TK_EQ:   code = OP_REAL_EQ; break;
+            case TK_EQEQ: code = OP_REAL_NEAR; break;
+            case TK_NE:   code = OP_REAL_NE; break;
+            case TK_LT:   code = OP_REAL_LT; break;
+            case TK_LE:   code = OP_REAL_LE; break;
+            case TK_GT:   code = OP_REAL_GT; break;
+            default:      code = OP_REAL_GE; break;
+            }
+        }
+        if (ApplyBinary(code, result, right, 0) < 0)
+            return -1;
+        result.tag = CV_BOOLEAN;
+    }
+    --m_nNestingDepth;
+    return 0;
+}
+
+// simple expression -> [ "+" | "-" ] term { ("+" | "-" | "|") term }
+int CCalcParser::SimpleExpression(TokenSet follow, CalcValue& result)
+{
+    TokenSet L(follow);
+    L.Union(s_addOps);
+    if (g_token == TK_MINUS || g_token == TK_PLUS) {
+        const int sign = g_token;
+        m_scanner.NextToken();
+        // Without TK_OR: a bar right after a signed first term is a syntax error.
+        if (Term(follow.WithList(2, TK_PLUS, TK_MINUS), result) < 0)
+            return -1;
+        if (sign == TK_MINUS)
+            ApplyUnary(result.tag == CV_INTEGER ? UOP_INT_NEG : UOP_REAL_NEG, result);
+    } else if (Term(L, result) < 0) {
+        return -1;
+    }
+    while (s_addOps.Contains(g_token)) {
+        const int op = g_token;
+        m_scanner.NextToken();
+        CalcValue right;
+        if (Term(L, right) < 0)
+            return -1;
+        if (op == TK_OR) {
+            if (result.tag != CV_BOOLEAN || right.tag != CV_BOOLEAN) {
+                SetError(CE_BEG_BOOLEAN_TYPE);
+                return -1;
+            }
+            ApplyBinary(OP_OR, result, right, 0);
+        } else {
+            Promote(result, right, result.tag);
+            const bool integer = result.tag == CV_INTEGER;
+            const int code = op == TK_PLUS ? (integer ? OP_INT_ADD : OP_REAL_ADD)
+                                           : (integer ? OP_INT_SUB : OP_REAL_SUB);
+            ApplyBinary(code, result, right, 0);
+        }
+    }
+    return 0;
+}
+
+// term -> factor { ("*" | "/" | "%" | "&") factor }
+int CCalcParser::Term(TokenSet follow, CalcValue& result)
+{
+    TokenSet L(s_mulOps);
+    L.Union(follow);
+    if (Factor(L, result) < 0)
+        return -1;
+    while (s_mulOps.Contains(g_token)) {
+        const int op = g_token;
+        m_scanner.NextToken();
+        CalcValue right;
+        if (Factor(L, right) < 0)
+            return -1;
+        int code;
+        switch (op) {
+        case TK_TIMES:
+            Promote(result, right, result.tag);
+            code = result.tag == CV_INTEGER ? OP_INT_MUL : OP_REAL_MUL;
+            break;
+        case TK_SLASH:
+            Promote(result, right, result.tag);
+            code = result.tag == CV_INTEGER ? OP_INT_DIV : OP_REAL_DIV;
+            break;
+        case TK_AND:
+            if (result.tag != CV_BOOLEAN || right.tag != CV_BOOLEAN) {
+                SetError(CE_BEG_BOOLEAN_TYPE);
+                return -1;
+            }
+            code = OP_AND;
+            break;
+        default:
+            if (result.tag != CV_INTEGER || right.tag != CV_INTEGER) {
+                SetError(CE_BEG_INTEGER_TYPE);
+                return -1;
+            }
+            code = OP_INT_MOD;
+            break;
+        }
+        if (ApplyBinary(code, result, right, 0) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+// factor -> ident [ "(" expression ")" | ":=" expression ] | integer | real
+//         | "(" expression ")" | "!" factor
+int CCalcParser::Factor(TokenSet follow, CalcValue& result)
+{
+    result.tag = CV_NONE;
+    if (Test(s_factorStarters, CE_BEG_FACTOR) < 0)
+        return -1;
+    switch (g_token) {
+    case TK_IDENT: {
+        char name[TOKEN_TEXT_SIZE];
+        std::memcpy(name, g_tokenText, sizeof name);
+        m_scanner.NextToken();
+        if (g_token == TK_IDENT) {
+            SetError(CE_SYNTAX_ERROR);
+            return -1;
+        }
+        if (g_token == TK_LPAREN) {
+            m_scanner.NextToken();
+            if (Expression(follow.WithList(1, TK_RPAREN), result) < 0)
+                return -1;
+            if (g_token != TK_RPAREN) {
+                SetError(CE_BEG_LEFT_PARENTHESIS);
+                return -1;
+            }
+            m_scanner.NextToken();
+        } else if (g_token == TK_ASSIGN) {
+            m_scanner.NextToken();
+            if (Expression(follow, result) < 0)
+                return -1;
+        }
+        if (ResolveIdentifier(name, result) < 0)
+            return -1;
+        break;
+    }
+    case TK_INTEGER:
+        result.tag = CV_INTEGER;
+        result.i = g_tokenInt;
+        ApplyUnary(UOP_INT_PLUS, result);
+        m_scanner.NextToken();
+        break;
+    case TK_REAL:
+        result.tag = CV_REAL;
+        result.d = g_tokenReal;
+        ApplyUnary(UOP_REAL_PLUS, result);
+        m_scanner.NextToken();
+        break;
+    case TK_LPAREN:
+        m_scanner.NextToken();
+        if (Expression(follow.WithList(1, TK_RPAREN), result) < 0)
+            return -1;
+        if (g_token != TK_RPAREN) {
+            SetError(CE_BEG_LEFT_PARENTHESIS);
+            return -1;
+        }
+        m_scanner.NextToken();
+        break;
+    case TK_NOT: {
+        // A run of "!" recurses without passing Expression's nesting limit.
+        if (++m_nNotDepth > MAX_NOT_DEPTH) {
+            SetError(CE_NEST_TOO_DEEP);
+            return -1;
+        }
+        m_scanner.NextToken();
+        const int r = Factor(follow, result);
+        --m_nNotDepth;
+        if (r < 0)
+            return -1;
+        if (result.tag != CV_BOOLEAN) {
+            SetError(CE_BEG_BOOLEAN_TYPE);
+            return -1;
+        }
+        ApplyUnary(UOP_NOT, result);
+        break;
+    }
+    default:
+        break;   // "~" starts a factor but has no form: the follow test rejects it
+    }
+    return Test(follow, CE_SYNTAX_ERROR);
+}
+
+int CCalcParser::ApplyUnary(int code, CalcValue& value)
+{
+    switch (code) {
+    case UOP_REAL_PLUS:
+    case UOP_INT_PLUS:
+        return 0;
+    case UOP_NOT:
+        value.i = value.i == 0 ? 1 : 0;
+        return 0;
+    case UOP_INT_NEG:
+        value.i = Wrap(0u - U(value.i));
+        return 0;
+    case UOP_REAL_NEG:
+        // A boolean's truth lives in the integer member and stays as it is.
+        if (value.tag != CV_BOOLEAN)
+            value.d = -value.d;
+        return 0;
+    default:
+        SetError(CE_UNDEFINED_OPERATOR);
+        return -1;
+    }
+}
+
+int CCalcParser::ApplyBinary(int code, CalcValue& left, CalcValue& right, int side)
+{
+    const int32_t a = left.i;
+    const int32_t b = right.i;
+    switch (code) {
+    case OP_INT_MUL: left.i = Wrap(U(a) * U(b)); return 0;
+    case OP_INT_ADD: left.i = Wrap(U(a) + U(b)); return 0;
+    case OP_INT_SUB: left.i = Wrap(U(a) - U(b)); return 0;
+    case OP_INT_DIV:
+        if (b == 0) {
+            SetError(CE_DIVISION_BY_ZERO);
+            return -1;
+        }
+        left.i = b == -1 ? Wrap(0u - U(a)) : a / b;   // INT_MIN / -1 stays INT_MIN
+        return 0;
+    case OP_INT_MOD:
+        if (b == 0) {
+            SetError(CE_DIVISION_BY_ZERO);
+            return -1;
+        }
+        left.i = b == -1 ? 0 : a % b;
+        return 0;
+    case OP_INT_EQ: left.i = a == b; left.tag = CV_BOOLEAN; return 0;
+    case OP_INT_NE: left.i = a != b; left.tag = CV_BOOLEAN; return 0;
+    case OP_INT_LT: left.i = a < b;  left.tag = CV_BOOLEAN; return 0;
+    case OP_INT_LE: left.i = a <= b; left.tag = CV_BOOLEAN; return 0;
+    case OP_INT_GT: left.i = a > b;  left.tag = CV_BOOLEAN; return 0;
+    case OP_INT_GE: left.i = a >= b; left.tag = CV_BOOLEAN; return 0;
+    case OP_AND: left.i = (a != 0 && b != 0); return 0;
+    case OP_OR:  left.i = (a != 0 || b != 0); return 0;
+    case OP_TO_REAL:
+        if (side > 0) {
+            left.d = static_cast<double>(a);
+            left.tag = CV_REAL;
+        } else {
+            right.d = static_cast<double>(b);
+            right.tag = CV_REAL;
+        }
+        return 0;
+    default:
+        break;
+    }
+
+    const double x = left.d;
+    const double y = right.d;
+    int truth;
+    switch (code) {
+    case OP_REAL_MUL: left.d = x * y; return 0;
+    case OP_REAL_ADD: left.d = x + y; return 0;
+    case OP_REAL_SUB: left.d = x - y; return 0;
+    case OP_REAL_DIV:
+        if (y == 0.0) {
+            SetError(CE_DIVISION_BY_ZERO);
+            return -1;
+        }
+        left.d = x / y;
+        return 0;
+    case OP_REAL_EQ:   truth = x == y; break;
+    case OP_REAL_NE:   truth = x != y; break;
+    case OP_REAL_LT:   truth = x < y; break;
+    case OP_REAL_LE:   truth = x <= y; break;
+    case OP_REAL_GT:   truth = x > y; break;
+    case OP_REAL_GE:   truth = x >= y; break;
+    case OP_REAL_NEAR: truth = RealNear(x, y); break;
+    default:
+        SetError(CE_UNDEFINED_OPERATOR);
+        return -1;
+    }
+    left.i = truth;
+    left.tag = CV_BOOLEAN;
+    return 0;
+}
+
+int CCalcParser::Promote(CalcValue& left, CalcValue& right, int& commonTag)
+{
+    if (left.tag == CV_INTEGER && right.tag == CV_INTEGER) {
+        commonTag = CV_INTEGER;
+        return 0;
+    }
+    if (IsIntegral(left))
+        ApplyBinary(OP_TO_REAL, left, right, 1);
+    if (IsIntegral(right))
+        ApplyBinary(OP_TO_REAL, left, right, 0);
+    commonTag = CV_REAL;
+    return 0;
+}

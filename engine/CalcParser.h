@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CalcError.h"
+#include "CalcScanner.h"
+#include "CalcValue.h"
+#include "TokenSet.h"
+
+// Evaluates while it parses: every routine computes the value of what it has
+// read and is given the set of tokens that may follow it.
+class CCalcParser {
+public:
+    explicit CCalcParser(CCharReader* stream);
+
+    int Evaluate(CalcValue& result);
+
+    int GetErrorCode() const { return m_scanner.GetErrorCode(); }
+    int GetErrorPosition() const { return m_scanner.GetPosition(); }
+
+    virtual int ResolveIdentifier(const char* name, CalcValue& value);
+
+    int ApplyUnary(int code, CalcValue& value);
+    int ApplyBinary(int code, CalcValue& left, CalcValue& right, int side);
+    int Promote(CalcValue& left, CalcValue& right, int& commonTag);
+
+protected:
+    int SetError(int code) { return m_scanner.SetError(code); }
+
+private:
+    int StatementList(TokenSet follow, CalcValue& result);
+    int Expression(TokenSet follow, CalcValue& result);
+    int SimpleExpression(TokenSet follow, CalcValue& result);
+    int Term(TokenSet follow, CalcValue& result);
+    int Factor(TokenSet follow, CalcValue& result);
+    int Test(const TokenSet& set, int code);
+
+    CCalcScanner m_scanner;
+    int m_nNestingDepth;
+    int m_nNotDepth;     // "!" in progress; a run of them nests no Expression
+};
+
+// Longest run of "!" accepted before the evaluation fails with Nest Too Deep.
+const int MAX_NOT_DEPTH = 256;

@@ -1,0 +1,293 @@
+#include "CalcScanner.h"
+
+#include <cfloat>
+
+signed char g_curChar = -1;
+int g_token = TK_END;
+int g_tokenInt = 0;
+double g_tokenReal = 0.0;
+char g_tokenText[TOKEN_TEXT_SIZE];
+
+namespace {
+
+constexpr int TokenOfChar(int c)
+{
+    switch (c) {
+    case '!':  return TK_NOT;
+    case '+':  return TK_PLUS;
+    case '-':  return TK_MINUS;
+    case '*':  return TK_TIMES;
+    case '/':  return TK_SLASH;
+    case '%':  return TK_PERCENT;
+    case '&':  return TK_AND;
+    case '|':  return TK_OR;
+    case '=':  return TK_EQ;
+    case '(':  return TK_LPAREN;
+    case ')':  return TK_RPAREN;
+    case '[':  return TK_LBRACKET;
+    case ']':  return TK_RBRACKET;
+    case ',':  return TK_COMMA;
+    case ';':  return TK_SEMICOLON;
+    case '^':  return TK_CARET;
+    case '\'': return TK_QUOTE;
+    case '"':  return TK_DQUOTE;
+    case '@':  return TK_AT;
+    case '?':  return TK_QUESTION;
+    case '$':  return TK_DOLLAR;
+    case '{':  return TK_LBRACE;
+    case '}':  return TK_RBRACE;
+    case '\\': return TK_BACKSLASH;
+    case '~':  return TK_TILDE;
+    default:   return TK_UNKNOWN;
+    }
+}
+
+constexpr unsigned char ClassOf(int c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        return CC_LETTER | CC_KEEP;
+    if (c >= '0' && c <= '9')
+        return CC_DIGIT | CC_KEEP;
+    if (c >= 0x21 && c <= 0x7E)
+        return CC_PUNCT | CC_KEEP;
+    if (c == ' ')
+        return CC_SPACE | CC_KEEP;
+    if (c == '\n' || c == 0xFF)   // 0xFF is the end marker -1
+        return CC_KEEP;
+    return 0;
+}
+
+// Both tables are built at compile time, so they are ready before any
+// static initialiser could evaluate.
+struct CharTables {
+    unsigned char cls[256];
+    int token[256];
+    constexpr CharTables() : cls{}, token{}
+    {
+        for (int i = 0; i < 256; ++i) {
+            cls[i] = ClassOf(i);
+            token[i] = TokenOfChar(i);
+        }
+    }
+};
+constexpr CharTables s_charTables;
+
+inline bool IsDigit(signed char c) { return g_charClass[static_cast<unsigned char>(c)] & CC_DIGIT; }
+inline bool IsIdentChar(signed char c)
+{
+    return (g_charClass[static_cast<unsigned char>(c)] & (CC_LETTER | CC_DIGIT)) || c == '_';
+}
+inline int LowerAscii(signed char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+} // namespace
+
+const int (&g_charToken)[256] = s_charTables.token;
+const unsigned char (&g_charClass)[256] = s_charTables.cls;
+
+int CCalcScanner::NextToken()
+{
+    for (;;) {
+        while (g_curChar == ' ' || g_curChar == '\n')
+            NextChar();
+        if (g_curChar != '#')
+            break;
+        do
+            NextChar();
+        while (g_curChar != '\n' && g_curChar != -1);
+    }
+
+    const signed char c = g_curChar;
+    if ((g_charClass[static_cast<unsigned char>(c)] & CC_LETTER) || c == '_') {
+        int n = 0;
+        while (IsIdentChar(g_curChar) && n < TOKEN_TEXT_SIZE - 1) {
+            g_tokenText[n++] = g_curChar;
+            NextChar();
+        }
+        g_tokenText[n] = '\0';
+        g_token = TK_IDENT;
+        return 0;
+    }
+    if (IsDigit(c) || c == '.') {
+        ScanNumber();
+        return 0;
+    }
+
+    switch (c) {
+    case -1:
+        g_token = TK_END;   // nothing read: every later call ends here again
+        return 0;
+    case '!':
+        NextChar();
+        if (g_curChar == '=') { g_token = TK_NE; NextChar(); }
+        else g_token = TK_NOT;
+        return 0;
+    case ':':
+        NextChar();
+        if (g_curChar == '=') { g_token = TK_ASSIGN; NextChar(); }
+        else g_token = TK_COLON;
+        return 0;
+    case '<':
+        NextChar();
+        if (g_curChar == '=') { g_token = TK_LE; NextChar(); }
+        else if (g_curChar == '>') { g_token = TK_NE; NextChar(); }
+        else g_token = TK_LT;
+        return 0;
+    case '=':
+        NextChar();
+        if (g_curChar == '=') { g_token = TK_EQEQ; NextChar(); }
+        else g_token = TK_EQ;
+        return 0;
+    case '>':
+        NextChar();
+        if (g_curChar == '=') { g_token = TK_GE; NextChar(); }
+        else g_token = TK_GT;
+        return 0;
+    default:
+        g_token = g_charToken[static_cast<unsigned char>(c)];
+        NextChar();
+        return 0;
+    }
+}
+
+// Integer digits accumulate in 32 bits (at most nine decimal ones); a longer
+// literal, a fraction or an exponent makes it real.
+void CCalcScanner::ScanNumber()
+{
+    g_tokenInt = 0;
+    g_token = TK_INTEGER;
+    uint32_t acc = 0;
+
+    if (g_curChar == '0') {
+        NextChar();
+        int c = LowerAscii(g_curChar);
+        if (c == 'x') {
+            NextChar();
+            c = LowerAscii(g_curChar);
+            for (;;) {
+                if (c >= '0' && c <= '9')
+                    acc = acc * 16u + static_cast<uint32_t>(c - '0');
+                else if (c >= 'a' && c <= 'f')
+                    acc = acc * 16u + static_cast<uint32_t>(c - 'a' + 10);
+                else
+                    break;
+                NextChar();
+                c = LowerAscii(g_curChar);
+            }
+            g_tokenInt = static_cast<int32_t>(acc);
+            return;
+        }
+        if (c == 'b') {
+            for (;;) {
+                NextChar();
+                if (g_curChar == '0')
+                    acc = acc * 2u;
+                else if (g_curChar == '1')
+                    acc = acc * 2u + 1u;
+                else
+                    break;
+            }
+            g_tokenInt = static_cast<int32_t>(acc);
+            return;
+        }
+    }
+
+    int64_t i = 0;   // integer digits, for the scaling bounds
+    while (IsDigit(g_curChar) && i < 9) {
+        acc = acc * 10u + static_cast<uint32_t>(g_curChar - '0');
+        ++i;
+        NextChar();
+    }
+    g_tokenInt = static_cast<int32_t>(acc);
+    if (!IsDigit(g_curChar) && g_curChar != '.' && g_curChar != 'e')
+        return;
+
+    double real = static_cast<double>(g_tokenInt);
+    g_token = TK_REAL;
+    while (IsDigit(g_curChar)) {
+        real = real * 10.0 + static_cast<double>(g_curChar - '0');
+        ++i;
+        NextChar();
+    }
+    g_tokenReal = real;
+
+    int32_t k = 0;
+    if (g_curChar == '.') {
+        NextChar();
+        if (g_curChar == '.') {
+            // The second period of ".." becomes ':', so 1..5 reads as 1.0, ':', 5.
+            g_curChar = ':';
+            return;
+        }
+        while (IsDigit(g_curChar)) {
+            k = static_cast<int32_t>(static_cast<uint32_t>(k) - 1u);
+            real = real * 10.0 + static_cast<double>(g_curChar - '0');
+            NextChar();
+        }
+        g_tokenReal = real;
+        if (g_curChar == 'e' && ReadExponent(k) < 0) {
+            g_token = TK_END;
+            return;
+        }
+    } else if (g_curChar == 'e') {
+        if (ReadExponent(k) < 0) {
+            g_token = TK_END;
+            return;
+        }
+    } else {
+        return;
+    }
+    if (k != 0)
+        ScaleByPowerOfTen(i, k);
+}
+
+int CCalcScanner::ReadExponent(int32_t& k)
+{
+    NextChar();
+    bool minus = false;
+    if (g_curChar == '+') {
+        NextChar();
+    } else if (g_curChar == '-') {
+        NextChar();
+        minus = true;
+    }
+    if (!IsDigit(g_curChar)) {
+        SetError(3);
+        return -1;
+    }
+    uint32_t v = 0;   // wraps as a 32-bit integer
+    do {
+        v = v * 10u + static_cast<uint32_t>(g_curChar - '0');
+        NextChar();
+    } while (IsDigit(g_curChar));
+    const uint32_t uk = static_cast<uint32_t>(k);
+    k = static_cast<int32_t>(minus ? uk - v : uk + v);
+    return 0;
+}
+
+void CCalcScanner::ScaleByPowerOfTen(int64_t i, int32_t k)
+{
+    const int64_t magnitude = i + k;
+    if (magnitude > 308) {
+        g_tokenReal = DBL_MAX;
+        return;
+    }
+    if (magnitude < -307) {
+        g_tokenReal = 0.0;
+        return;
+    }
+    double y = 1.0;
+    double x = 10.0;
+    uint64_t n = k < 0 ? 0u - static_cast<uint64_t>(static_cast<int64_t>(k)) : static_cast<uint64_t>(k);
+    while (n != 0) {
+        while ((n & 1u) == 0) {
+            n >>= 1;
+            x = x * x;
+        }
+        n -= 1;
+        y = y * x;
+    }
+    if (k > 0)
+        g_tokenReal = g_tokenReal * y;
+    else
+        g_tokenReal = g_tokenReal / y;
+}

@@ -1,0 +1,189 @@
+#include "CalcText.h"
+
+#include "CalcError.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Appends at most limit bytes of text, keeping the terminator in the buffer.
+void Append(char* buffer, size_t size, const char* text, size_t limit)
+{
+    size_t used = std::strlen(buffer);
+    while (*text && limit > 0 && used + 1 < size) {
+        buffer[used++] = *text++;
+        --limit;
+    }
+    buffer[used] = '\0';
+}
+
+void Copy(char* buffer, size_t size, const char* text)
+{
+    if (size == 0)
+        return;
+    buffer[0] = '\0';
+    Append(buffer, size, text, size);
+}
+
+void FormatInteger(const CalcValue& value, char* buffer, size_t size)
+{
+    std::snprintf(buffer, size, "%d", static_cast<int>(value.i));
+}
+
+// Rewrites an exponent of glibc's two digits as the three this system shows.
+void WidenExponent(char* buffer, size_t size)
+{
+    char* e = std::strchr(buffer, 'e');
+    if (!e || (e[1] != '+' && e[1] != '-'))
+        return;
+    char* digits = e + 2;
+    const size_t n = std::strlen(digits);
+    if (n >= 3)
+        return;
+    const size_t pad = 3 - n;
+    if (static_cast<size_t>(digits - buffer) + 3 + 1 > size)
+        return;
+    std::memmove(digits + pad, digits, n + 1);
+    std::memset(digits, '0', pad);
+}
+
+} // namespace
+
+void FormatReal12(double value, char* buffer, size_t size)
+{
+    std::snprintf(buffer, size, "%.12g", value);
+    WidenExponent(buffer, size);
+}
+
+void FormatReal20(double value, char* buffer, size_t size)
+{
+    // printf rounds the exact binary value correctly; the digits are then
+    // laid out in this system's own way.
+    char sci[40];
+    std::snprintf(sci, sizeof sci, "%.16e", value);
+    const char* p = sci;
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    if (*p < '0' || *p > '9') {   // inf, nan
+        Copy(buffer, size, sci);
+        return;
+    }
+    char digits[18];
+    int n = 0;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits[n++] = *p;
+    digits[n] = '\0';
+    int exponent = std::atoi(p + 1);
+    if (value == 0.0)
+        exponent = -1;
+    int last = n;   // digits kept after trimming trailing zeros
+    while (last > 0 && digits[last - 1] == '0')
+        --last;
+
+    char out[64];
+    size_t o = 0;
+    if (negative)
+        out[o++] = '-';
+    if (exponent < -1 || exponent > 19) {
+        out[o++] = digits[0];
+        out[o++] = '.';
+        for (int d = 1; d < last; ++d)
+            out[o++] = digits[d];
+        std::snprintf(out + o, sizeof out - o, "e%c%03d", exponent < 0 ? '-' : '+',
+                      exponent < 0 ? -exponent : exponent);
+    } else {
+        if (exponent == -1) {
+            out[o++] = '0';
+            out[o++] = '.';
+            for (int d = 0; d < last; ++d)
+                out[o++] = digits[d];
+        } else {
+            // Digits beyond the seventeenth are zeros.
+            for (int d = 0; d <= exponent; ++d)
+                out[o++] = d < n ? digits[d] : '0';
+            out[o++] = '.';
+            for (int d = exponent + 1; d < last; ++d)
+                out[o++] = digits[d];
+        }
+        out[o] = '\0';
+    }
+    Copy(buffer, size, out);
+}
+
+void FormatResultText(const CalcValue& value, char* buffer, size_t size)
+{
+    if (value.tag == CV_REAL)
+        FormatReal12(value.d, buffer, size);
+    else if (value.tag == CV_BOOLEAN)
+        Copy(buffer, size, value.i ? "true" : "false");
+    else
+        FormatInteger(value, buffer, size);
+}
+
+void FormatAnswerText(int ok, const CalcValue& value, int errorCode, char* buffer, size_t size)
+{
+    if (ok) {
+        FormatResultText(value, buffer, size);
+        return;
+    }
+    const char* text = CalcErrorText(errorCode);
+    Copy(buffer, size, text ? text : "unknown error");
+}
+
+void FormatListValue(const CalcValue& value, char* buffer, size_t size)
+{
+    if (value.tag == CV_REAL)
+        FormatReal20(value.d, buffer, size);
+    else if (value.tag == CV_BOOLEAN)
+        Copy(buffer, size, value.i ? "true" : "false");
+    else
+        FormatInteger(value, buffer, size);
+}
+
+void ReplaceUnprintable(char* text)
+{
+    for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F)
+            *p = ' ';
+}
+
+void FormatInstantText(const char* expr, int ok, const CalcValue& value, int errorCode,
+                       char* display, size_t size)
+{
+    char result[RESULT_TEXT_SIZE];
+    if (ok) {
+        FormatResultText(value, result, sizeof result);
+    } else {
+        const char* text = CalcErrorText(errorCode);
+        result[0] = '\0';
+        Append(result, sizeof result, text ? text : "unknown", INSTANT_ERROR_BYTES);
+    }
+    result[RESULT_TEXT_SIZE - 1] = '\0';
+
+    if (size == 0)
+        return;
+    display[0] = '\0';
+    const size_t length = std::strlen(expr);
+    const char* tail = ": ";
+    size_t shown = length;
+    if (length > INSTANT_EXPR_BYTES) {
+        // Back off to the start of a UTF-8 sequence, at most three bytes.
+        shown = INSTANT_EXPR_BYTES;
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(expr);
+        for (int back = 0; back < 3 && shown > 0 && (u[shown] & 0xC0) == 0x80; ++back)
+            --shown;
+        if ((u[shown] & 0xC0) == 0x80)
+            shown = INSTANT_EXPR_BYTES;   // not UTF-8 at all: cut where the count says
+        tail = "... : ";
+    }
+    Append(display, size, expr, shown);
+    ReplaceUnprintable(display);
+    Append(display, size, tail, size);
+    Append(display, size, result, INSTANT_RESULT_BYTES);
+}
