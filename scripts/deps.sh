@@ -1,0 +1,27 @@
+# Sourced by start and test: installs the Debian packages that are missing.
+# Usage: brisko_install_deps PACKAGE...
+
+brisko_install_deps() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What building Brisko needs.
+BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
+                   libbenchmark-dev fonts-noto-cjk)
+# What the tests need beyond that: the sanitizer and fuzzing runtimes.
+BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3)
