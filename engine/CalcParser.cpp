@@ -22,6 +22,8 @@ int RealNear(double a, double b)
 {
     if (std::isnan(a) || std::isnan(b))
         return 0;
+    if (a == b)   // an infinity would otherwise differ from itself by NaN
+        return 1;
     int e = 0;
     const double m = std::frexp(a, &e);
     const double s = std::ldexp(b, -e);
