@@ -2,6 +2,7 @@
 
 #include "CalcError.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,10 @@ void Copy(char* buffer, size_t size, const char* text)
 
 void FormatInteger(const CalcValue& value, char* buffer, size_t size)
 {
-    std::snprintf(buffer, size, "%d", static_cast<int>(value.i));
+    char text[16];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value.i);
+    *r.ptr = '\0';
+    Copy(buffer, size, text);
 }
 
 // Rewrites an exponent of glibc's two digits as the three this system shows.
@@ -51,9 +55,13 @@ void WidenExponent(char* buffer, size_t size)
 
 } // namespace
 
+// to_chars, unlike printf, ignores the locale a desktop program runs in.
 void FormatReal12(double value, char* buffer, size_t size)
 {
-    std::snprintf(buffer, size, "%.12g", value);
+    char text[48];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 12);
+    *r.ptr = '\0';
+    Copy(buffer, size, text);
     WidenExponent(buffer, size);
 }
 
@@ -61,8 +69,9 @@ void FormatReal20(double value, char* buffer, size_t size)
 {
     // printf rounds the exact binary value correctly; the digits are then
     // laid out in this system's own way.
-    char sci[40];
-    std::snprintf(sci, sizeof sci, "%.16e", value);
+    char sci[48];
+    const std::to_chars_result r = std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific, 16);
+    *r.ptr = '\0';
     const char* p = sci;
     bool negative = false;
     if (*p == '-') {
@@ -95,8 +104,13 @@ void FormatReal20(double value, char* buffer, size_t size)
         out[o++] = '.';
         for (int d = 1; d < last; ++d)
             out[o++] = digits[d];
-        std::snprintf(out + o, sizeof out - o, "e%c%03d", exponent < 0 ? '-' : '+',
-                      exponent < 0 ? -exponent : exponent);
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        out[o++] = 'e';
+        out[o++] = exponent < 0 ? '-' : '+';
+        out[o++] = static_cast<char>('0' + magnitude / 100);
+        out[o++] = static_cast<char>('0' + magnitude / 10 % 10);
+        out[o++] = static_cast<char>('0' + magnitude % 10);
+        out[o] = '\0';
     } else {
         if (exponent == -1) {
             out[o++] = '0';
