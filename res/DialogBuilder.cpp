@@ -1,0 +1,130 @@
+#include "DialogBuilder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QWidget>
+
+namespace {
+
+const char* const s_idProperty = "dlgCtrlId";
+
+int MulDiv(int a, int b, int c)
+{
+    const long long p = static_cast<long long>(a) * b;
+    return static_cast<int>((p >= 0 ? p + c / 2 : p - c / 2) / c);
+}
+
+bool IsClass(const DialogItem& item, const char* name)
+{
+    return qstricmp(item.className, name) == 0;
+}
+
+QWidget* MakeControl(const DialogItem& item, QWidget* parent)
+{
+    const QString text = QString::fromUtf8(item.text);
+    if (IsClass(item, "EDIT")) {
+        if (item.style & ES_MULTILINE) {
+            auto* edit = new QPlainTextEdit(parent);
+            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+            edit->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+            edit->setTabChangesFocus(true);   // Tab leaves the editor, as in any dialog
+            edit->setPlainText(text);
+            if (!(item.style & WS_BORDER))
+                edit->setFrameShape(QFrame::NoFrame);
+            return edit;
+        }
+        auto* edit = new QLineEdit(text, parent);
+        edit->setFrame(item.style & WS_BORDER);
+        return edit;
+    }
+    if (IsClass(item, "BUTTON")) {
+        auto* button = new QPushButton(text, parent);
+        button->setDefault(item.style & BS_DEFPUSHBUTTON);
+        return button;
+    }
+    if (IsClass(item, "STATIC")) {
+        auto* label = new QLabel(text, parent);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+    if (IsClass(item, "SysListView32")) {
+        auto* list = new QTreeWidget(parent);
+        list->setRootIsDecorated(false);
+        list->setAccessibleName(text);
+        return list;
+    }
+    return new QWidget(parent);
+}
+
+} // namespace
+
+QFont DialogFont(const DialogTemplate& t)
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK"),
+                       QStringLiteral("sans-serif") });
+    font.setPointSize(t.pointSize > 0 ? t.pointSize : 9);
+    return font;
+}
+
+DialogUnits DialogUnits::Of(const QFont& font)
+{
+    // The average of the 52 letters, rounded, as dialog units are defined.
+    const QFontMetrics fm(font);
+    const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    DialogUnits units;
+    units.baseX = (width / 26 + 1) / 2;
+    units.baseY = fm.height();
+    return units;
+}
+
+int DialogUnits::X(int du) const { return MulDiv(du, baseX, 4); }
+int DialogUnits::Y(int du) const { return MulDiv(du, baseY, 8); }
+QRect DialogUnits::Rect(int x, int y, int cx, int cy) const { return QRect(X(x), Y(y), X(cx), Y(cy)); }
+QSize DialogUnits::Size(int cx, int cy) const { return QSize(X(cx), Y(cy)); }
+
+QSize BuildDialog(QWidget* dialog, const DialogTemplate& t, QPoint origin, const ControlFactory& factory)
+{
+    const QFont font = DialogFont(t);
+    dialog->setFont(font);
+    if (t.caption)
+        dialog->setWindowTitle(QString::fromUtf8(t.caption));
+    const DialogUnits units = DialogUnits::Of(font);
+    for (int n = 0; n < t.count; ++n) {
+        const DialogItem& item = t.items[n];
+        QWidget* control = factory ? factory(item, dialog) : nullptr;
+        if (!control)
+            control = MakeControl(item, dialog);
+        control->setProperty(s_idProperty, item.id);
+        control->setObjectName(QStringLiteral("ctrl%1").arg(item.id));
+        control->setGeometry(units.Rect(item.x, item.y, item.cx, item.cy).translated(origin));
+        if (!(item.style & WS_TABSTOP))
+            control->setFocusPolicy(Qt::NoFocus);
+        control->setVisible(item.style & WS_VISIBLE);
+    }
+    return units.Size(t.cx, t.cy);
+}
+
+QWidget* GetDlgItem(const QWidget* dialog, int id)
+{
+    for (QObject* child : dialog->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->property(s_idProperty).isValid() && widget->property(s_idProperty).toInt() == id)
+            return widget;
+    }
+    return nullptr;
+}
+
+int GetDlgCtrlID(const QWidget* control)
+{
+    const QVariant id = control->property(s_idProperty);
+    return id.isValid() ? id.toInt() : 0;
+}
+
+QIcon LoadAppIcon()
+{
+    return QIcon(QStringLiteral(":/res/brisko.svg"));
+}

@@ -1,0 +1,284 @@
+#include "VarListDlg.h"
+
+#include "CalcEngine.h"
+#include "CalcText.h"
+#include "DialogBuilder.h"
+#include "InputDlg.h"
+#include "VarTable.h"
+#include "resource.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+#include <cstring>
+
+namespace {
+
+// Descending byte order of the UTF-8 labels.
+bool SortsBefore(const QByteArray& a, const QByteArray& b)
+{
+    return std::strcmp(a.constData(), b.constData()) > 0;
+}
+
+} // namespace
+
+CVarListCtrl::CVarListCtrl(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setColumnCount(0);
+    header()->setSectionsClickable(false);
+    header()->setStretchLastSection(false);
+}
+
+int CVarListCtrl::InsertColumn(int nCol, const QString& heading)
+{
+    const int count = columnCount();
+    if (nCol < 0 || nCol > count)
+        nCol = count;
+    setColumnCount(count + 1);
+    QTreeWidgetItem* head = headerItem();
+    for (int c = count; c > nCol; --c)
+        head->setText(c, head->text(c - 1));
+    head->setText(nCol, heading);
+    head->setTextAlignment(nCol, Qt::AlignLeft | Qt::AlignVCenter);
+    return nCol;
+}
+
+void CVarListCtrl::SetColumnWidth(int nCol, int cx) { setColumnWidth(nCol, cx); }
+
+int CVarListCtrl::InsertItem(int, const QString& label)
+{
+    // The list keeps its own order, whatever index is asked for.
+    const QByteArray key = label.toUtf8();
+    int low = 0;
+    int high = topLevelItemCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (SortsBefore(key, topLevelItem(middle)->text(0).toUtf8()))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, label);
+    insertTopLevelItem(low, item);
+    return low;
+}
+
+bool CVarListCtrl::SetItemText(int nItem, int nSubItem, const QString& text)
+{
+    QTreeWidgetItem* item = topLevelItem(nItem);
+    if (!item || nSubItem < 0 || nSubItem >= columnCount())
+        return false;
+    item->setText(nSubItem, text);
+    return true;
+}
+
+QString CVarListCtrl::GetItemText(int nItem, int nSubItem) const
+{
+    const QTreeWidgetItem* item = topLevelItem(nItem);
+    return item ? item->text(nSubItem) : QString();
+}
+
+int CVarListCtrl::FindItem(const QString& label) const
+{
+    for (int n = 0; n < topLevelItemCount(); ++n)
+        if (topLevelItem(n)->text(0) == label)
+            return n;
+    return -1;
+}
+
+int CVarListCtrl::GetNextItem(int nItem, int nFlags) const
+{
+    for (int n = nItem + 1; n < topLevelItemCount(); ++n)
+        if (nFlags != LVNI_SELECTED || topLevelItem(n)->isSelected())
+            return n;
+    return -1;
+}
+
+bool CVarListCtrl::DeleteItem(int nItem)
+{
+    QTreeWidgetItem* item = takeTopLevelItem(nItem);
+    delete item;
+    return item != nullptr;
+}
+
+void CVarListCtrl::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Delete) {
+        emit KeyDown(VK_DELETE);
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
+        e->ignore();   // the dialog's OK and Cancel
+        return;
+    }
+    QTreeWidget::keyPressEvent(e);
+}
+
+void CVarListCtrl::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QTreeWidget::mouseDoubleClickEvent(e);
+    emit DblClk();
+}
+
+CVarListDlg::CVarListDlg(QWidget* parent)
+    : QDialog(parent), m_bInputAtDefine(0), m_pList(nullptr), m_hIcon(LoadAppIcon()),
+      m_bFirstLayout(true), m_nRightMargin(0), m_nBottomMargin(0), m_nMinWidth(0), m_nMinHeight(0)
+{
+    SetDefineHook(&CVarListDlg::DefineHook);
+}
+
+int CVarListDlg::DefineHook(const char* name, CalcValue& value, void* context, int isNew)
+{
+    // Without the dialog nothing could mirror the change: refuse it.
+    if (!context)
+        return -1;
+    return static_cast<CVarListDlg*>(context)->OnDefine(name, value, isNew);
+}
+
+bool CVarListDlg::Create(QWidget* parent)
+{
+    if (m_pList)
+        return true;
+    setParent(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    const QSize client = BuildDialog(this, *FindDialogTemplate(IDD_VARLIST), QPoint(),
+        [](const DialogItem& item, QWidget* owner) -> QWidget* {
+            return item.id == IDC_VARLIST ? new CVarListCtrl(owner) : nullptr;
+        });
+    resize(client);
+    m_pList = static_cast<CVarListCtrl*>(GetDlgItem(this, IDC_VARLIST));
+    connect(m_pList, &CVarListCtrl::KeyDown, this, &CVarListDlg::OnKeydownList);
+    connect(m_pList, &CVarListCtrl::DblClk, this, &CVarListDlg::OnDblclkList);
+    return OnInitDialog();
+}
+
+bool CVarListDlg::OnInitDialog()
+{
+    setWindowIcon(m_hIcon);
+    m_pList->InsertColumn(0, QString::fromUtf8("識別子"));
+    m_pList->InsertColumn(1, QString::fromUtf8("値"));
+    LayoutList();
+    m_pList->setFocus();
+    return true;
+}
+
+void CVarListDlg::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    OnSize(0, e->size().width(), e->size().height());
+}
+
+void CVarListDlg::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        OnOK();
+    else if (e->key() == Qt::Key_Escape)
+        OnCancel();
+    else
+        QDialog::keyPressEvent(e);
+}
+
+// Modeless: OK and Cancel only hide it; the rows stay.
+void CVarListDlg::OnOK() { hide(); }
+void CVarListDlg::OnCancel() { hide(); }
+
+void CVarListDlg::OnSize(int, int, int) { LayoutList(); }
+
+void CVarListDlg::LayoutList()
+{
+    if (!m_pList)
+        return;
+    const QRect D = rect();
+    const QRect L = m_pList->geometry();
+    if (m_bFirstLayout) {
+        m_nRightMargin = D.right() - L.right();
+        m_nBottomMargin = D.bottom() - L.bottom();
+        m_nMinWidth = D.width();
+        m_nMinHeight = D.height();
+        m_pList->SetColumnWidth(0, L.width() / 2 - 4);
+        m_pList->SetColumnWidth(1, L.width() / 2 - 4);
+        m_bFirstLayout = false;
+        return;
+    }
+    const int dx = D.width() < m_nMinWidth ? 0 : (D.right() - L.right()) - m_nRightMargin;
+    const int dy = D.height() < m_nMinHeight ? 0 : (D.bottom() - L.bottom()) - m_nBottomMargin;
+    const int width = L.width() + dx;
+    const int height = L.height() + dy;
+    m_pList->resize(width, height);
+    if (dx != 0) {
+        m_pList->SetColumnWidth(0, width / 2 - 4);
+        m_pList->SetColumnWidth(1, width / 2 - 4);
+    }
+}
+
+int CVarListDlg::OnDefine(const char* name, CalcValue& value, int isNew)
+{
+    if (value.tag == CV_NONE) {
+        if (!m_bInputAtDefine) {
+            value = CalcValue::Integer(0);
+        } else {
+            CalcValue answer;
+            if (!CInputDlg::AskValue(QString::fromUtf8(name), answer))
+                return -1;
+            value = answer;
+        }
+    }
+    if (!m_pList)
+        return -2;
+    const QString label = QString::fromUtf8(name);
+    const int nItem = isNew ? m_pList->InsertItem(m_pList->GetItemCount(), label) : m_pList->FindItem(label);
+    if (nItem < 0)
+        return -3;
+    char text[RESULT_TEXT_SIZE];
+    FormatListValue(value, text, sizeof text);
+    m_pList->SetItemText(nItem, 1, QString::fromUtf8(text));
+    return 1;
+}
+
+void CVarListDlg::OnKeydownList(int nVKey)
+{
+    if (nVKey != VK_DELETE)
+        return;
+    const int nItem = m_pList->GetNextItem(-1, LVNI_SELECTED);
+    if (nItem < 0)
+        return;
+    RemoveVariable(m_pList->GetItemText(nItem, 0).toUtf8().constData());
+    m_pList->DeleteItem(nItem);
+}
+
+void CVarListDlg::OnDblclkList() { EditItem(m_pList->GetNextItem(-1, LVNI_SELECTED)); }
+
+int CVarListDlg::EditItem(int nItem)
+{
+    if (nItem < 0)
+        return -1;
+    const QString label = m_pList->GetItemText(nItem, 0);
+    CalcValue answer;
+    if (!CInputDlg::AskValue(label, answer))
+        return -2;
+    char text[RESULT_TEXT_SIZE];
+    FormatListValue(answer, text, sizeof text);
+    m_pList->SetItemText(nItem, 1, QString::fromUtf8(text));
+    SetVariable(label.toUtf8().constData(), answer);
+    return 1;
+}
+
+void CVarListDlg::ClearAll()
+{
+    if (!m_pList)
+        return;
+    m_pList->SetRedraw(false);
+    for (int nItem; (nItem = m_pList->GetNextItem(-1, LVNI_ALL)) >= 0;) {
+        RemoveVariable(m_pList->GetItemText(nItem, 0).toUtf8().constData());
+        m_pList->DeleteItem(nItem);
+    }
+    m_pList->SetRedraw(true);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "CalcValue.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QTreeWidget>
+
+const int LVNI_ALL = 0;
+const int LVNI_SELECTED = 2;
+
+// The two-column report list: rows kept in descending byte order of their
+// labels (column 0), values as text in column 1.
+class CVarListCtrl : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CVarListCtrl(QWidget* parent = nullptr);
+
+    int InsertColumn(int nCol, const QString& heading);
+    void SetColumnWidth(int nCol, int cx);
+    int GetItemCount() const { return topLevelItemCount(); }
+    int InsertItem(int nItem, const QString& label);   // the index the sort gave it
+    bool SetItemText(int nItem, int nSubItem, const QString& text);
+    QString GetItemText(int nItem, int nSubItem) const;
+    int FindItem(const QString& label) const;          // exact, letter case counts
+    int GetNextItem(int nItem, int nFlags) const;
+    bool DeleteItem(int nItem);
+    void SetRedraw(bool bRedraw) { setUpdatesEnabled(bRedraw); }
+
+signals:
+    void KeyDown(int nVKey);
+    void DblClk();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+const int VK_DELETE = 0x2E;
+
+// Modeless mirror of the variable table: every definition and assignment
+// passes through OnDefine, every edit and deletion through this dialog.
+class CVarListDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CVarListDlg(QWidget* parent = nullptr);
+
+    // Makes the window's controls, owned by parent; hidden until shown.
+    bool Create(QWidget* parent);
+    bool IsCreated() const { return m_pList != nullptr; }
+
+    int OnDefine(const char* name, CalcValue& value, int isNew);
+    void ClearAll();
+    int EditItem(int nItem);
+
+    CVarListCtrl* GetList() const { return m_pList; }
+
+    int m_bInputAtDefine;   // ask for the first value of a variable defined by being read
+
+protected:
+    bool OnInitDialog();
+    void OnSize(int nType, int cx, int cy);
+    void OnKeydownList(int nVKey);
+    void OnDblclkList();
+    void OnOK();
+    void OnCancel();
+    void LayoutList();
+
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override { OnCancel(); }
+
+private:
+    static int DefineHook(const char* name, CalcValue& value, void* context, int isNew);
+
+    CVarListCtrl* m_pList;   // the list control 1008, once created
+    QIcon m_hIcon;
+
+    // Measured at the first layout.
+    bool m_bFirstLayout;
+    int m_nRightMargin;
+    int m_nBottomMargin;
+    int m_nMinWidth;
+    int m_nMinHeight;
+};
