@@ -293,6 +293,7 @@ private slots:
         QCOMPARE(m_list->headerItem()->text(0), QString::fromUtf8("識別子"));
         QCOMPARE(m_list->headerItem()->text(1), QString::fromUtf8("値"));
         QCOMPARE(m_dlg->windowTitle(), QString::fromUtf8("定数リスト"));
+        QVERIFY(!m_dlg->windowIcon().pixmap(16, 16).isNull());
     }
 
     void enterAndEscapeHideTheDialog()
