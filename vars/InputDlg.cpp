@@ -15,7 +15,7 @@ int CInputDlg::s_nAsking = 0;
 CInputDlg::CInputDlg(QWidget* parent)
     : QDialog(parent), m_pEdit(nullptr)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const QSize client = BuildDialog(this, *FindDialogTemplate(IDD_INPUT));
     setFixedSize(client);
     m_pEdit = static_cast<QLineEdit*>(GetDlgItem(this, IDC_VALUE));

@@ -148,7 +148,7 @@ bool CVarListDlg::Create(QWidget* parent)
 {
     if (m_pList)
         return true;
-    setParent(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setParent(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const QSize client = BuildDialog(this, *FindDialogTemplate(IDD_VARLIST), QPoint(),
         [](const DialogItem& item, QWidget* owner) -> QWidget* {
             return item.id == IDC_VARLIST ? new CVarListCtrl(owner) : nullptr;
