@@ -117,6 +117,8 @@ TEST_F(Engine, BuiltInFunctions)
         { "sin(2)",              CV_REAL, 0, std::sin(2.0) },
         { "cos(1 > 2)",          CV_REAL, 0, 1.0 },
         { "rand(0)",             CV_REAL, 0, 0.0 },
+        { "rand(1 > 2)",         CV_REAL, 0, 0.0 },
+        { "abs(-2147483648)",    CV_REAL, 0, 2147483648.0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -94,6 +94,8 @@ TEST_F(Parser, ArithmeticFollowsTheOperandTypes)
         { "-0.0",              CV_REAL, 0, -0.0 },
         { "-(2.5)",            CV_REAL, 0, -2.5 },
         { "1e308 * 10",        CV_REAL, 0, HUGE_VAL },   // overflow is no error
+        { "-2147483648",       CV_REAL, 0, -2147483648.0 },   // ten digits make a real
+        { "(1<2) / (1<2)",     CV_REAL, 0, 1.0 },
         { "-(1 < 2)",          CV_BOOLEAN, 1, 0 },       // a sign leaves a boolean alone
         { "-(1 > 2)",          CV_BOOLEAN, 0, 0 },
     };
@@ -124,6 +126,7 @@ TEST_F(Parser, ComparisonsGiveBooleans)
         { "1e10 == 1e10 + 2", false },
         { "1 == 1.00000000001", true },          // an integer left operand promotes
         { "-1.0 == -1.00000000001", true },
+        { "(1 < 2) == (2 < 3)", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -309,6 +312,14 @@ TEST_F(Parser, HugeRunsOfOpenersFailWithoutCrashing)
     EXPECT_EQ(EvaluateText(tenMegabytes).code, CE_NEST_TOO_DEEP);
     const std::string nots(10 * 1024 * 1024, '!');
     EXPECT_EQ(EvaluateText(nots).code, CE_NEST_TOO_DEEP);
+    // A megabyte-long name arrives in pieces of 127: two names in a row.
+    ExpectFailure(EvaluateText(std::string(1 << 20, 'a')), CE_SYNTAX_ERROR, 255);
+
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += static_cast<char>(b);
+    // Blanks up to "!", then the double quote cannot begin a factor.
+    ExpectFailure(EvaluateText(everyByte), CE_BEG_FACTOR, 36);
 }
 
 TEST_F(Parser, BaseParserRefusesEveryIdentifierWithoutACode)

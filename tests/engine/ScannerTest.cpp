@@ -113,6 +113,7 @@ TEST(Scanner, HexadecimalAndBinaryLiteralsWrapAndTakeEitherCase)
         { "0x1F",        31 },
         { "0X1f",        31 },
         { "0xabcdef",    0xABCDEF },
+        { "0x1e5",       0x1E5 },       // "e" is a hex digit, not an exponent
         { "0xFFFFFFFF",  -1 },
         { "0x80000000",  INT32_MIN },
         { "0x123456789", 0x23456789 },  // the ninth digit pushes the first out
@@ -162,6 +163,8 @@ TEST(Scanner, RealLiteralsCollectFractionDigitsBeforeScaling)
         { "1.5e+3",  1500.0 },
         { "2e+0",    2.0 },     // exponent 0: unscaled
         { "2.0e-0",  20.0 / 10.0 },
+        { "1.e5",    100000.0 },
+        { "0.e5",    0.0 },
         { "0.1",     1.0 / 10.0 },
         { "0.3",     3.0 / 10.0 },
         { "123.456", 123456.0 / PowerOfTen(3) },
