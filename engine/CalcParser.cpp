@@ -222,7 +222,7 @@ int CCalcParser::Factor(TokenSet follow, CalcValue& result)
     switch (g_token) {
     case TK_IDENT: {
         char name[TOKEN_TEXT_SIZE];
-        std::memcpy(name, g_tokenText, sizeof name);
+        std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
         m_scanner.NextToken();
         if (g_token == TK_IDENT) {
             SetError(CE_SYNTAX_ERROR);

@@ -7,6 +7,7 @@ int g_token = TK_END;
 int g_tokenInt = 0;
 double g_tokenReal = 0.0;
 char g_tokenText[TOKEN_TEXT_SIZE];
+int g_tokenLength = 0;
 
 namespace {
 
@@ -84,85 +85,38 @@ inline int LowerAscii(signed char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' 
 const int (&g_charToken)[256] = s_charTables.token;
 const unsigned char (&g_charClass)[256] = s_charTables.cls;
 
-int CCalcScanner::NextToken()
-{
-    for (;;) {
-        while (g_curChar == ' ' || g_curChar == '\n')
-            NextChar();
-        if (g_curChar != '#')
-            break;
-        do
-            NextChar();
-        while (g_curChar != '\n' && g_curChar != -1);
-    }
+// A token is scanned from local copies of the reader, the current character
+// and the position, written back once at its end: the shared variables would
+// otherwise be reloaded after every byte stored into the token's text.
+struct CCalcScanner::Cursor {
+    const unsigned char* p;
+    const unsigned char* end;
+    signed char c;
+    unsigned position;
 
-    const signed char c = g_curChar;
-    if ((g_charClass[static_cast<unsigned char>(c)] & CC_LETTER) || c == '_') {
-        int n = 0;
-        while (IsIdentChar(g_curChar) && n < TOKEN_TEXT_SIZE - 1) {
-            g_tokenText[n++] = g_curChar;
-            NextChar();
-        }
-        g_tokenText[n] = '\0';
-        g_token = TK_IDENT;
-        return 0;
+    // The same as NextChar.
+    void Next()
+    {
+        c = static_cast<signed char>(p < end ? *p++ : -1);
+        ++position;
+        if (!(g_charClass[static_cast<unsigned char>(c)] & CC_KEEP))
+            c = ' ';
     }
-    if (IsDigit(c) || c == '.') {
-        ScanNumber();
-        return 0;
-    }
-
-    switch (c) {
-    case -1:
-        g_token = TK_END;   // nothing read: every later call ends here again
-        return 0;
-    case '!':
-        NextChar();
-        if (g_curChar == '=') { g_token = TK_NE; NextChar(); }
-        else g_token = TK_NOT;
-        return 0;
-    case ':':
-        NextChar();
-        if (g_curChar == '=') { g_token = TK_ASSIGN; NextChar(); }
-        else g_token = TK_COLON;
-        return 0;
-    case '<':
-        NextChar();
-        if (g_curChar == '=') { g_token = TK_LE; NextChar(); }
-        else if (g_curChar == '>') { g_token = TK_NE; NextChar(); }
-        else g_token = TK_LT;
-        return 0;
-    case '=':
-        NextChar();
-        if (g_curChar == '=') { g_token = TK_EQEQ; NextChar(); }
-        else g_token = TK_EQ;
-        return 0;
-    case '>':
-        NextChar();
-        if (g_curChar == '=') { g_token = TK_GE; NextChar(); }
-        else g_token = TK_GT;
-        return 0;
-    default:
-        g_token = g_charToken[static_cast<unsigned char>(c)];
-        NextChar();
-        return 0;
-    }
-}
+};
 
 // Integer digits accumulate in 32 bits (at most nine decimal ones); a longer
 // literal, a fraction or an exponent makes it real.
-void CCalcScanner::ScanNumber()
+inline void CCalcScanner::ScanNumber(Cursor& at)
 {
-    g_tokenInt = 0;
     g_token = TK_INTEGER;
     uint32_t acc = 0;
 
-    if (g_curChar == '0') {
-        NextChar();
-        int c = LowerAscii(g_curChar);
+    if (at.c == '0') {
+        at.Next();
+        int c = LowerAscii(at.c);
         if (c == 'x') {
-            NextChar();
-            c = LowerAscii(g_curChar);
+            at.Next();
+            c = LowerAscii(at.c);
             for (;;) {
                 if (c >= '0' && c <= '9')
                     acc = acc * 16u + static_cast<uint32_t>(c - '0');
@@ -170,18 +124,18 @@ void CCalcScanner::ScanNumber()
                     acc = acc * 16u + static_cast<uint32_t>(c - 'a' + 10);
                 else
                     break;
-                NextChar();
-                c = LowerAscii(g_curChar);
+                at.Next();
+                c = LowerAscii(at.c);
             }
             g_tokenInt = static_cast<int32_t>(acc);
             return;
         }
         if (c == 'b') {
             for (;;) {
-                NextChar();
-                if (g_curChar == '0')
+                at.Next();
+                if (at.c == '0')
                     acc = acc * 2u;
-                else if (g_curChar == '1')
+                else if (at.c == '1')
                     acc = acc * 2u + 1u;
                 else
                     break;
@@ -192,73 +146,137 @@ void CCalcScanner::ScanNumber()
     }
 
     int64_t i = 0;   // integer digits, for the scaling bounds
-    while (IsDigit(g_curChar) && i < 9) {
-        acc = acc * 10u + static_cast<uint32_t>(g_curChar - '0');
+    while (IsDigit(at.c) && i < 9) {
+        acc = acc * 10u + static_cast<uint32_t>(at.c - '0');
         ++i;
-        NextChar();
+        at.Next();
     }
     g_tokenInt = static_cast<int32_t>(acc);
-    if (!IsDigit(g_curChar) && g_curChar != '.' && g_curChar != 'e')
+    if (!IsDigit(at.c) && at.c != '.' && at.c != 'e')
         return;
 
     double real = static_cast<double>(g_tokenInt);
     g_token = TK_REAL;
-    while (IsDigit(g_curChar)) {
-        real = real * 10.0 + static_cast<double>(g_curChar - '0');
+    while (IsDigit(at.c)) {
+        real = real * 10.0 + static_cast<double>(at.c - '0');
         ++i;
-        NextChar();
+        at.Next();
     }
-    g_tokenReal = real;
 
     int32_t k = 0;
-    if (g_curChar == '.') {
-        NextChar();
-        if (g_curChar == '.') {
+    if (at.c == '.') {
+        at.Next();
+        if (at.c == '.') {
             // The second period of ".." becomes ':', so 1..5 reads as 1.0, ':', 5.
-            g_curChar = ':';
+            g_tokenReal = real;
+            at.c = ':';
             return;
         }
-        while (IsDigit(g_curChar)) {
+        while (IsDigit(at.c)) {
             k = static_cast<int32_t>(static_cast<uint32_t>(k) - 1u);
-            real = real * 10.0 + static_cast<double>(g_curChar - '0');
-            NextChar();
+            real = real * 10.0 + static_cast<double>(at.c - '0');
+            at.Next();
         }
-        g_tokenReal = real;
-        if (g_curChar == 'e' && ReadExponent(k) < 0) {
-            g_token = TK_END;
-            return;
-        }
-    } else if (g_curChar == 'e') {
-        if (ReadExponent(k) < 0) {
-            g_token = TK_END;
-            return;
-        }
-    } else {
+    }
+    g_tokenReal = real;
+    if (at.c == 'e' && ReadExponent(at, k) < 0) {
+        g_token = TK_END;
         return;
     }
     if (k != 0)
         ScaleByPowerOfTen(i, k);
 }
 
-int CCalcScanner::ReadExponent(int32_t& k)
+int CCalcScanner::NextToken()
 {
-    NextChar();
+    Cursor at{ m_stream->m_p, m_stream->m_end, g_curChar, static_cast<unsigned>(m_position) };
+
+    for (;;) {
+        while (at.c == ' ' || at.c == '\n')
+            at.Next();
+        if (at.c != '#')
+            break;
+        do
+            at.Next();
+        while (at.c != '\n' && at.c != -1);
+    }
+
+    const signed char c = at.c;
+    if ((g_charClass[static_cast<unsigned char>(c)] & CC_LETTER) || c == '_') {
+        int n = 0;
+        while (IsIdentChar(at.c) && n < TOKEN_TEXT_SIZE - 1) {
+            g_tokenText[n++] = at.c;
+            at.Next();
+        }
+        g_tokenText[n] = '\0';
+        g_tokenLength = n;
+        g_token = TK_IDENT;
+    } else if (IsDigit(c) || c == '.') {
+        ScanNumber(at);
+    } else {
+        switch (c) {
+        case -1:
+            g_token = TK_END;   // nothing read: every later call ends here again
+            break;
+        case '!':
+            at.Next();
+            if (at.c == '=') { g_token = TK_NE; at.Next(); }
+            else g_token = TK_NOT;
+            break;
+        case ':':
+            at.Next();
+            if (at.c == '=') { g_token = TK_ASSIGN; at.Next(); }
+            else g_token = TK_COLON;
+            break;
+        case '<':
+            at.Next();
+            if (at.c == '=') { g_token = TK_LE; at.Next(); }
+            else if (at.c == '>') { g_token = TK_NE; at.Next(); }
+            else g_token = TK_LT;
+            break;
+        case '=':
+            at.Next();
+            if (at.c == '=') { g_token = TK_EQEQ; at.Next(); }
+            else g_token = TK_EQ;
+            break;
+        case '>':
+            at.Next();
+            if (at.c == '=') { g_token = TK_GE; at.Next(); }
+            else g_token = TK_GT;
+            break;
+        default:
+            g_token = g_charToken[static_cast<unsigned char>(c)];
+            at.Next();
+            break;
+        }
+    }
+
+    m_stream->m_p = at.p;
+    g_curChar = at.c;
+    // Counted in unsigned so that a text beyond 2 GB wraps instead of overflowing.
+    m_position = static_cast<int>(at.position);
+    return 0;
+}
+
+int CCalcScanner::ReadExponent(Cursor& at, int32_t& k)
+{
+    at.Next();
     bool minus = false;
-    if (g_curChar == '+') {
-        NextChar();
-    } else if (g_curChar == '-') {
-        NextChar();
+    if (at.c == '+') {
+        at.Next();
+    } else if (at.c == '-') {
+        at.Next();
         minus = true;
     }
-    if (!IsDigit(g_curChar)) {
+    if (!IsDigit(at.c)) {
         SetError(3);
         return -1;
     }
     uint32_t v = 0;   // wraps as a 32-bit integer
     do {
-        v = v * 10u + static_cast<uint32_t>(g_curChar - '0');
-        NextChar();
-    } while (IsDigit(g_curChar));
+        v = v * 10u + static_cast<uint32_t>(at.c - '0');
+        at.Next();
+    } while (IsDigit(at.c));
     const uint32_t uk = static_cast<uint32_t>(k);
     k = static_cast<int32_t>(minus ? uk - v : uk + v);
     return 0;

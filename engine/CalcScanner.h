@@ -55,6 +55,7 @@ extern int g_token;
 extern int g_tokenInt;
 extern double g_tokenReal;
 extern char g_tokenText[TOKEN_TEXT_SIZE];
+extern int g_tokenLength;   // bytes in g_tokenText
 extern const int (&g_charToken)[256];   // token of each single character
 
 // The text's bytes, read in place; Get gives -1 at the end.
@@ -66,6 +67,7 @@ public:
     int Get() { return m_p < m_end ? *m_p++ : -1; }
 
 private:
+    friend class CCalcScanner;   // scans a token from local copies of these
     const unsigned char* m_p;
     const unsigned char* m_end;
 };
@@ -82,8 +84,9 @@ public:
     int GetPosition() const { return m_position; }
 
 private:
-    void ScanNumber();
-    int ReadExponent(int32_t& k);
+    struct Cursor;
+    inline void ScanNumber(Cursor& at);
+    int ReadExponent(Cursor& at, int32_t& k);
     static void ScaleByPowerOfTen(int64_t i, int32_t k);
 
     int m_position;            // characters read, also the error position
