@@ -1,0 +1,301 @@
+#include "TallyDlg.h"
+
+#include "CommandEvent.h"
+#include "DialogBuilder.h"
+#include "InputDlg.h"
+#include "LoadToolBarResource.h"
+#include "Vigil.h"
+#include "resource.h"
+#include "strings.h"
+#include "toolbar128.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace {
+
+const int FRAME_F = 4;   // the sizing frame, in device-independent pixels
+
+} // namespace
+
+CTallyDlg::CTallyDlg(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_pFont(nullptr), m_dwCaptionStyle(0), m_bAutoDefine(0), m_bAskOnDefine(0), m_bUseVariables(0),
+      m_hIcon(LoadAppIcon()), m_bPinned(0), m_bAppActive(0),
+      m_pEditor(nullptr), m_pAnswer(nullptr), m_pDefaultButton(nullptr), m_pLoop(nullptr),
+      m_nModalResult(IDCANCEL), m_bCreated(false), m_bDestroyed(false), m_bWantReturn(false), m_bVarListShown(false),
+      m_bFirstLayout(true), m_nRightMargin(0), m_nBottomMargin(0), m_nFirstWidth(0), m_nFirstHeight(0)
+{
+    setWindowIcon(m_hIcon);
+    m_bmpUnpinned = LoadResBitmap(IDB_UNPINNED);
+    m_bmpPinned = LoadResBitmap(IDB_PINNED);
+}
+
+CTallyDlg::~CTallyDlg()
+{
+    OnDestroy();
+    delete m_pFont;
+}
+
+int CTallyDlg::FrameWidth() const { return FRAME_F; }
+
+QRect CTallyDlg::ClientRect() const
+{
+    const int f = FrameWidth();
+    return rect().adjusted(f, f, -f, -f);
+}
+
+int CTallyDlg::DoModal()
+{
+    if (!Create())
+        return -1;
+    QEventLoop loop;
+    m_pLoop = &loop;
+    loop.exec();
+    m_pLoop = nullptr;
+    OnDestroy();
+    hide();
+    return m_nModalResult;
+}
+
+bool CTallyDlg::Create()
+{
+    if (m_bCreated)
+        return true;
+    if (OnCreate() < 0)
+        return false;
+    const DialogTemplate& t = *FindDialogTemplate(IDD_TALLY);
+    const int f = FrameWidth();
+    const QSize client = BuildDialog(this, t, QPoint(f, f));
+    resize(client + QSize(2 * f, 2 * f));
+    m_pEditor = static_cast<QPlainTextEdit*>(GetDlgItem(this, IDC_EXPR));
+    m_pAnswer = static_cast<QLineEdit*>(GetDlgItem(this, IDC_ANSWER));
+    m_pDefaultButton = static_cast<QPushButton*>(GetDlgItem(this, ID_CALC_ALL));
+    for (int nID : { ID_CALC_ALL, IDOK, ID_MENU }) {
+        auto* button = static_cast<QPushButton*>(GetDlgItem(this, nID));
+        button->installEventFilter(this);
+        connect(button, &QPushButton::clicked, this, [this, nID] { OnCommand(nID); });
+    }
+    m_pEditor->installEventFilter(this);
+    m_pAnswer->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
+    m_bCreated = true;
+    OnInitDialog();
+
+    // The first position is the desktop's usual one for a dialog: centred.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+void CTallyDlg::EndDialog(int nResult)
+{
+    m_nModalResult = nResult;
+    if (m_pLoop)
+        m_pLoop->exit(nResult);
+}
+
+int CTallyDlg::OnCreate()
+{
+    if (!m_toolBar.Create(this, IDC_TOOLBAR))
+        return -1;
+    if (!LoadToolBarResource(m_toolBar, IDR_TOOLBAR))
+        return -1;
+    m_toolBar.SetCommandHandler([this](int nID) { OnCommand(nID); });
+    m_toolBar.SetToolTipProvider([this](int nID) { return OnToolTipText(nID); });
+    if (!Vigil_SetMsgHook(this, 121, ID_INSTANT))
+        return -1;
+    return 0;
+}
+
+bool CTallyDlg::OnInitDialog()
+{
+    UpdateData(false);
+    setWindowTitle(QString::fromUtf8(LoadResString(IDS_CAPTION)));
+    // Without a notification area now, the icon still waits for one; the
+    // rest of the set-up goes on, or the variables and the popup would be
+    // lost on such desktops.
+    m_trayIcon.Add(m_hIcon, windowTitle(), [this](int nMouseMsg) { OnTrayNotify(nMouseMsg); });
+    m_varListDlg.Create(this);
+    m_resultTip.Create();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    resize(width() + 5, height());
+    m_dwCaptionStyle = FindDialogTemplate(IDD_TALLY)->style | 0x00CC0000u;
+    if (m_pEditor)
+        m_pEditor->setTabStopDistance(DialogUnits::Of(font()).X(4));
+    LayoutEditor();
+    if (m_pEditor)
+        m_pEditor->setFocus();
+    return true;
+}
+
+void CTallyDlg::OnDestroy()
+{
+    if (!m_bCreated || m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    Vigil_UnhookMsgHook();
+    m_trayIcon.Delete();
+}
+
+void CTallyDlg::LayoutEditor()
+{
+    if (!m_pEditor)
+        return;
+    const QRect D = rect();
+    const QRect E = m_pEditor->geometry();
+    if (m_bFirstLayout) {
+        m_nRightMargin = D.right() - E.right();
+        m_nBottomMargin = D.bottom() - E.bottom();
+        m_nFirstWidth = D.width();
+        m_nFirstHeight = D.height();
+        m_bFirstLayout = false;
+        return;
+    }
+    const int dx = D.width() < m_nFirstWidth ? 0 : (D.right() - E.right()) - m_nRightMargin;
+    const int dy = D.height() < m_nFirstHeight ? 0 : (D.bottom() - E.bottom()) - m_nBottomMargin;
+    if (dx == 0 && dy == 0)
+        return;
+    m_pEditor->resize(E.width() + dx, E.height() + dy);
+}
+
+void CTallyDlg::OnSize(int, int, int)
+{
+    LayoutEditor();
+    update();
+}
+
+QString CTallyDlg::OnToolTipText(int nID) const
+{
+    const int nIndex = m_toolBar.CommandToIndex(nID);
+    if (static_cast<unsigned>(nIndex) >= static_cast<unsigned>(TOOLTIP_COUNT))
+        return QString();
+    return QString::fromUtf8(g_toolTipText[nIndex]).left(79);
+}
+
+QString CTallyDlg::ControlText(const QWidget* control)
+{
+    if (auto* edit = qobject_cast<const QPlainTextEdit*>(control))
+        return edit->toPlainText();
+    if (auto* line = qobject_cast<const QLineEdit*>(control))
+        return line->text();
+    return QString();
+}
+
+// An unchanged short text is left alone, so the control keeps its caret
+// and selection.
+void CTallyDlg::SetControlText(QWidget* control, const QByteArray& text)
+{
+    const QString value = QString::fromUtf8(text);
+    const QString current = ControlText(control);
+    if (value == current && current.length() < 256)
+        return;
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+        edit->setPlainText(value);
+    else if (auto* line = qobject_cast<QLineEdit*>(control))
+        line->setText(value);
+}
+
+bool CTallyDlg::UpdateData(bool bSaveAndValidate)
+{
+    if (!m_pEditor || !m_pAnswer)
+        return false;
+    if (bSaveAndValidate) {
+        m_strExpr = ControlText(m_pEditor).toUtf8();
+        m_strAnswer = ControlText(m_pAnswer).toUtf8();
+    } else {
+        SetControlText(m_pEditor, m_strExpr);
+        SetControlText(m_pAnswer, m_strAnswer);
+    }
+    return true;
+}
+
+void CTallyDlg::OnOK() { EndDialog(IDOK); }
+void CTallyDlg::OnCancel() { EndDialog(IDCANCEL); }
+
+void CTallyDlg::OnActivateApp(bool bActive)
+{
+    m_bAppActive = bActive ? 1 : 0;
+}
+
+void CTallyDlg::OnTrayNotify(int)
+{
+}
+
+bool CTallyDlg::event(QEvent* e)
+{
+    if (e->type() == CommandEvent::EventType()) {
+        OnCommand(static_cast<CommandEvent*>(e)->Id());
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+bool CTallyDlg::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, e);
+    auto* key = static_cast<QKeyEvent*>(e);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == m_pEditor) {
+        if (enter && !m_bWantReturn && !(key->modifiers() & Qt::ControlModifier)) {
+            m_pDefaultButton->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier)) {
+            m_pEditor->insertPlainText(QStringLiteral("\t"));   // Tab alone moves the focus
+            return true;
+        }
+        return false;
+    }
+    if (enter) {
+        // A focused button takes Enter for itself; elsewhere it is "＝".
+        if (auto* button = qobject_cast<QPushButton*>(watched))
+            button->click();
+        else
+            m_pDefaultButton->click();
+        return true;
+    }
+    return false;
+}
+
+void CTallyDlg::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        OnCommand(IDCANCEL);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void CTallyDlg::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    OnSize(0, width(), height());
+}
+
+void CTallyDlg::closeEvent(QCloseEvent* e)
+{
+    // Closing is the Cancel of the modal run, which ends the program.
+    e->ignore();
+    OnCommand(IDCANCEL);
+}
+
+void CTallyDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+}

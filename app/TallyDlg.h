@@ -1,0 +1,142 @@
+#pragma once
+
+#include "MainToolBar.h"
+#include "ResultTip.h"
+#include "TrayIcon.h"
+#include "VarListDlg.h"
+
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+
+class QEventLoop;
+class QFont;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The main window: editor, answer field, toolbar and tray icon, run modally
+// for the life of the process. Hiding it to the tray never ends that run.
+class CTallyDlg : public QWidget {
+    Q_OBJECT
+public:
+    explicit CTallyDlg(QWidget* parent = nullptr);
+    ~CTallyDlg() override;
+
+    // Creates and shows the window, runs until it ends; -1 when its creation
+    // was refused, else IDOK or IDCANCEL.
+    int DoModal();
+    void EndDialog(int nResult);
+
+    // The window's creation and initialisation, shown; false when refused.
+    bool Create();
+    void OnDestroy();
+
+    void OnCommand(int nID);
+    bool UpdateData(bool bSaveAndValidate = true);
+    int EvaluateText(const QByteArray& text, int& nErrorPos);
+    void LayoutEditor();
+    QString OnToolTipText(int nID) const;
+
+    // The frame width F: the client area is the window inset by it.
+    int FrameWidth() const;
+    QRect ClientRect() const;
+
+    // For the tray layer and tests.
+    CTrayIcon& TrayIcon() { return m_trayIcon; }
+    QPlainTextEdit* Editor() const { return m_pEditor; }
+    QLineEdit* AnswerField() const { return m_pAnswer; }
+
+    const QFont* m_pFont;          // the chosen font, owned; nullptr until one is chosen
+    CVarListDlg m_varListDlg;
+    CResultTip m_resultTip;
+    QByteArray m_strExpr;          // the editor's text, UTF-8
+    QByteArray m_strAnswer;        // the answer field's text, UTF-8
+    uint32_t m_dwCaptionStyle;     // the style the chrome is drawn for
+    int m_bAutoDefine;             // "自動的に変数を定義"
+    int m_bAskOnDefine;            // "変数の定義時に入力"
+    int m_bUseVariables;           // "変数を使う"
+    CMainToolBar m_toolBar;
+    QIcon m_hIcon;
+    QImage m_bmpUnpinned;
+    QImage m_bmpPinned;
+    int m_bPinned;                 // stays shown when another program becomes active
+    int m_bAppActive;              // this program is the active application
+
+    typedef void (CTallyDlg::*CommandHandler)();
+    struct CommandEntry {
+        int nID;
+        CommandHandler pfnHandler;
+    };
+    static const CommandEntry s_commandMap[];
+
+    // True when a command that evaluates must be refused: an evaluation
+    // waits in the define-time prompt.
+    static bool EvaluationSuspended();
+
+    bool IsWantReturn() const { return m_bWantReturn; }
+
+protected:
+    int OnCreate();
+    bool OnInitDialog();
+    void OnSize(int nType, int cx, int cy);
+    void OnOK();
+    void OnCancel();
+    void OnActivateApp(bool bActive);
+    void OnTrayNotify(int nMouseMsg);
+
+    // Commands
+    void OnQuit();
+    void OnPin();
+    void OnShow();
+    void OnErase();
+    void OnCalcLine();
+    void OnCalcAll();
+    void OnShowVars();
+    void OnClearVars();
+    void OnAutoDefine();
+    void OnUseVariables();
+    void OnAskOnDefine();
+    void OnFont();
+    void OnAllowReturn();
+    void OnHelpContents();
+    void OnAppAbout();
+    void OnIDOK();
+    void OnIDCANCEL();
+
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void ToggleOption(int& bFlag, int nID);
+    void HideWindow();
+    void SelectInEditor(int nErrorPos);
+    void SetControlText(QWidget* control, const QByteArray& text);
+    static QString ControlText(const QWidget* control);
+
+    QPlainTextEdit* m_pEditor;
+    QLineEdit* m_pAnswer;
+    QPushButton* m_pDefaultButton;
+    CTrayIcon m_trayIcon;
+    QEventLoop* m_pLoop;
+    int m_nModalResult;
+    bool m_bCreated;
+    bool m_bDestroyed;             // hook and tray icon removed
+    bool m_bWantReturn;            // Enter makes a line break in the editor
+    bool m_bVarListShown;          // the variable table has been shown once
+
+    // Measured at the first layout.
+    bool m_bFirstLayout;
+    int m_nRightMargin;
+    int m_nBottomMargin;
+    int m_nFirstWidth;
+    int m_nFirstHeight;
+};

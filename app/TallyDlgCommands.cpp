@@ -1,0 +1,230 @@
+#include "TallyDlg.h"
+
+#include "CalcEngine.h"
+#include "CalcText.h"
+#include "HelpViewer.h"
+#include "InputDlg.h"
+#include "resource.h"
+#include "strings.h"
+
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSystemTrayIcon>
+#include <QTextBlock>
+#include <QTextCursor>
+
+const CTallyDlg::CommandEntry CTallyDlg::s_commandMap[] = {
+    { ID_QUIT,          &CTallyDlg::OnQuit },           // 32771
+    { ID_PIN,           &CTallyDlg::OnPin },            // 32772
+    { ID_SHOW,          &CTallyDlg::OnShow },           // 32773, also the tray's double click
+    { ID_ERASE,         &CTallyDlg::OnErase },          // 32774
+    { ID_CALC_LINE,     &CTallyDlg::OnCalcLine },       // 32777
+    { ID_CALC_ALL,      &CTallyDlg::OnCalcAll },        // 32778, also the "＝" button
+    { ID_SHOW_VARS,     &CTallyDlg::OnShowVars },       // 32779
+    { ID_CLEAR_VARS,    &CTallyDlg::OnClearVars },      // 32780
+    { ID_AUTO_DEFINE,   &CTallyDlg::OnAutoDefine },     // 32781
+    { ID_USE_VARIABLES, &CTallyDlg::OnUseVariables },   // 32782
+    { ID_ASK_ON_DEFINE, &CTallyDlg::OnAskOnDefine },    // 32783
+    { ID_FONT,          &CTallyDlg::OnFont },           // 32784
+    { ID_ALLOW_RETURN,  &CTallyDlg::OnAllowReturn },    // 32786
+    { ID_HELP_CONTENTS, &CTallyDlg::OnHelpContents },   // 32788
+    { ID_APP_ABOUT,     &CTallyDlg::OnAppAbout },       // 57664
+    { IDOK,             &CTallyDlg::OnIDOK },           // the "終了" button
+    { IDCANCEL,         &CTallyDlg::OnIDCANCEL },       // Escape and closing
+};
+
+// Whatever sent it, a number always does the same thing.
+void CTallyDlg::OnCommand(int nID)
+{
+    for (const CommandEntry& entry : s_commandMap)
+        if (entry.nID == nID) {
+            (this->*entry.pfnHandler)();
+            return;
+        }
+}
+
+bool CTallyDlg::EvaluationSuspended()
+{
+    return CInputDlg::IsAsking();
+}
+
+int CTallyDlg::EvaluateText(const QByteArray& text, int& nErrorPos)
+{
+    CCharReader reader(text.constData(), qstrlen(text.constData()));
+    CCalcEngine engine(&reader, &m_varListDlg);
+    engine.SetAutoDefine(m_bAutoDefine);
+    engine.SetUseVariables(m_bUseVariables);
+    m_varListDlg.m_bInputAtDefine = m_bAskOnDefine;
+    CalcValue value;
+    const int ok = engine.Evaluate(value) >= 0;
+    char answer[RESULT_TEXT_SIZE];
+    FormatAnswerText(ok, value, engine.GetErrorCode(), answer, sizeof answer);
+    m_strAnswer = answer;
+    nErrorPos = ok ? 0 : engine.GetErrorPosition();
+    m_trayIcon.SetTip(QString::fromUtf8(m_strAnswer));
+    return 1;
+}
+
+void CTallyDlg::OnCalcLine()
+{
+    if (EvaluationSuspended())
+        return;
+    UpdateData(true);
+    const QTextCursor cursor = m_pEditor->textCursor();
+    const QTextBlock line = m_pEditor->document()->findBlock(cursor.selectionStart());
+    const QByteArray text = line.text().toUtf8();
+    // An empty line, or one too long for the line buffer, changes nothing.
+    if (text.isEmpty() || text.size() >= 512)
+        return;
+    int nErrorPos;
+    EvaluateText(text, nErrorPos);
+    UpdateData(false);
+}
+
+void CTallyDlg::OnCalcAll()
+{
+    if (EvaluationSuspended())
+        return;
+    UpdateData(true);
+    int nErrorPos;
+    EvaluateText(m_strExpr, nErrorPos);
+    UpdateData(false);
+    SelectInEditor(nErrorPos);
+    m_pEditor->ensureCursorVisible();
+    m_pEditor->setFocus();
+}
+
+// The error position counts bytes of UTF-8; the editor selects the whole
+// character that holds the byte before it.
+void CTallyDlg::SelectInEditor(int nErrorPos)
+{
+    QTextCursor cursor(m_pEditor->document());
+    if (nErrorPos <= 0) {
+        cursor.select(QTextCursor::Document);
+        m_pEditor->setTextCursor(cursor);
+        return;
+    }
+    const QByteArray& text = m_strExpr;
+    int byte = nErrorPos - 1;
+    if (byte >= text.size()) {
+        cursor.movePosition(QTextCursor::End);
+        m_pEditor->setTextCursor(cursor);
+        return;
+    }
+    while (byte > 0 && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80)
+        --byte;
+    int end = byte + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    const int start = QString::fromUtf8(text.constData(), byte).length();
+    const int length = QString::fromUtf8(text.constData() + byte, end - byte).length();
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    m_pEditor->setTextCursor(cursor);
+}
+
+void CTallyDlg::OnErase()
+{
+    UpdateData(true);
+    m_strExpr.clear();
+    UpdateData(false);
+}
+
+void CTallyDlg::ToggleOption(int& bFlag, int nID)
+{
+    bFlag = bFlag ? 0 : 1;
+    m_toolBar.PressButton(nID, bFlag != 0);
+}
+
+void CTallyDlg::OnAutoDefine() { ToggleOption(m_bAutoDefine, ID_AUTO_DEFINE); }
+void CTallyDlg::OnUseVariables() { ToggleOption(m_bUseVariables, ID_USE_VARIABLES); }
+void CTallyDlg::OnAskOnDefine() { ToggleOption(m_bAskOnDefine, ID_ASK_ON_DEFINE); }
+
+void CTallyDlg::OnShowVars()
+{
+    if (!m_varListDlg.IsCreated())
+        return;
+    if (!m_bVarListShown) {
+        const QRect frame = frameGeometry();
+        m_varListDlg.move(frame.left(), frame.top() + frame.height());
+        m_bVarListShown = true;
+    }
+    m_varListDlg.showNormal();
+    m_varListDlg.raise();
+    m_varListDlg.activateWindow();
+}
+
+void CTallyDlg::OnClearVars() { m_varListDlg.ClearAll(); }
+
+void CTallyDlg::OnFont()
+{
+    if (!m_pEditor)
+        return;
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, m_pEditor->font(), nullptr);
+    if (!ok)
+        return;
+    // The popup gets the new font before the old one goes, so it never
+    // holds a deleted one.
+    const QFont* font = new QFont(chosen);
+    m_pEditor->setFont(*font);
+    m_resultTip.SetFont(font, true);
+    delete m_pFont;
+    m_pFont = font;
+}
+
+void CTallyDlg::OnAllowReturn() { m_bWantReturn = !m_bWantReturn; }
+
+void CTallyDlg::OnHelpContents() { CHelpViewer::OpenContents(); }
+
+void CTallyDlg::OnAppAbout()
+{
+    UpdateData(true);
+    m_strAnswer = LoadResString(IDS_ABOUT);
+    UpdateData(false);
+}
+
+void CTallyDlg::OnShow()
+{
+    if (isVisible() && !isMinimized())
+        return;
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CTallyDlg::OnQuit()
+{
+    // Posted, as the close request would be: the current command ends first.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void CTallyDlg::OnPin()
+{
+    m_bPinned = m_bPinned ? 0 : 1;
+    if (m_bPinned) {
+        if (isVisible())
+            update(QRect(0, 0, 1, 1));
+        else
+            showNormal();
+    } else if (isVisible()) {
+        if (m_bAppActive)
+            update(QRect(0, 0, 1, 1));
+        else
+            HideWindow();
+    }
+}
+
+// With no notification area nothing could bring a hidden window back, so
+// it is minimised instead.
+void CTallyDlg::HideWindow()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void CTallyDlg::OnIDOK() { OnOK(); }
+void CTallyDlg::OnIDCANCEL() { OnCancel(); }

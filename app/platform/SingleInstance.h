@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The per-user marker that a copy is running: a lock the operating system
+// lets go of when the process ends, however it ends.
+class CSingleInstance {
+public:
+    CSingleInstance() = default;
+    ~CSingleInstance() { Close(); }
+    CSingleInstance(const CSingleInstance&) = delete;
+    CSingleInstance& operator=(const CSingleInstance&) = delete;
+
+    // True when this process now holds the marker named name; false when
+    // another copy holds it or it cannot be made (see ErrorText).
+    bool Create(const QString& name);
+    void Close();
+    QString ErrorText() const { return m_strError; }
+
+    // The private per-user directory for run-time files: $XDG_RUNTIME_DIR,
+    // or /tmp/brisko-<uid> made with mode 0700 when that is unset. Empty
+    // when neither can be used safely.
+    static QString RuntimeDir();
+
+private:
+    int m_fd = -1;
+    QString m_strError;
+};

@@ -1,0 +1,51 @@
+#include "TrayIcon.h"
+
+#include <QSystemTrayIcon>
+
+QString CTrayIcon::CutTip(const QString& tip)
+{
+    QByteArray bytes = tip.toUtf8();
+    if (bytes.size() <= TIP_BYTES)
+        return tip;
+    int cut = TIP_BYTES;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+        --cut;
+    bytes.truncate(cut);
+    return QString::fromUtf8(bytes);
+}
+
+bool CTrayIcon::Add(const QIcon& icon, const QString& tip, std::function<void(int nMouseMsg)> onActivate)
+{
+    Delete();
+    m_pIcon = new QSystemTrayIcon(icon);
+    m_strTip = CutTip(tip);
+    m_pIcon->setToolTip(m_strTip);
+    QObject::connect(m_pIcon, &QSystemTrayIcon::activated, [onActivate](QSystemTrayIcon::ActivationReason reason) {
+        if (!onActivate)
+            return;
+        // On X11 a double click arrives as Trigger and then DoubleClick,
+        // so the press of its first click comes first, as a click would.
+        switch (reason) {
+        case QSystemTrayIcon::Trigger:     onActivate(LBUTTON_DOWN); break;
+        case QSystemTrayIcon::DoubleClick: onActivate(LBUTTON_DBLCLK); break;
+        case QSystemTrayIcon::Context:     onActivate(RBUTTON_DOWN); break;
+        case QSystemTrayIcon::MiddleClick: onActivate(MBUTTON_DOWN); break;
+        default:                           break;
+        }
+    });
+    m_pIcon->show();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CTrayIcon::SetTip(const QString& tip)
+{
+    m_strTip = CutTip(tip);
+    if (m_pIcon)
+        m_pIcon->setToolTip(m_strTip);
+}
+
+void CTrayIcon::Delete()
+{
+    delete m_pIcon;
+    m_pIcon = nullptr;
+}

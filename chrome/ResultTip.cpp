@@ -1,0 +1,131 @@
+#include "ResultTip.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+int CResultTip::s_nMotionsToHide = 0;
+
+CResultTip::CResultTip()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_pFont(nullptr), m_bCreated(false)
+{
+}
+
+CResultTip::~CResultTip()
+{
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+}
+
+bool CResultTip::Create()
+{
+    m_pFont = nullptr;
+    // A tool-tip window is override-redirect: shown without activation and
+    // above other windows. Without mouse tracking no motion would arrive.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setGeometry(0, 0, 0, 0);
+    m_bCreated = true;
+    return true;
+}
+
+QFont CResultTip::CurrentFont() const
+{
+    return m_pFont ? *m_pFont : QFont();
+}
+
+void CResultTip::SetFont(const QFont* pFont, bool bRedraw)
+{
+    m_pFont = pFont;
+    if (bRedraw) {
+        SizeToText(windowTitle());
+        update();
+    }
+}
+
+void CResultTip::SetText(const QString& text)
+{
+    // The title is never shown; desktop tests and screen readers find the popup by it.
+    setWindowTitle(text);
+    setAccessibleName(text);
+    SizeToText(text);
+}
+
+bool CResultTip::SizeToText(const QString& text)
+{
+    if (!m_bCreated)
+        return false;
+    const QFontMetrics fm(CurrentFont());
+    const QSize size(fm.horizontalAdvance(text) + MARGIN_X, fm.height() + MARGIN_Y);
+    // Shown or hidden, the top-left corner stays where it is.
+    resize(size);
+    if (isVisible())
+        update();
+    return true;
+}
+
+void CResultTip::ShowAt(const QPoint* point)
+{
+    if (!point || !m_bCreated)
+        return;
+    const QSize size = this->size();
+    const int left = qMax(0, point->x() - size.width() + OVERLAP);
+    const int top = qMax(0, point->y() - size.height() + OVERLAP);
+    move(left, top);
+    if (!isVisible())
+        show();
+    raise();
+    // While the grab lasts, motion anywhere on the screen reaches the popup.
+    if (QWidget::mouseGrabber() != this)
+        grabMouse();
+    s_nMotionsToHide = 2;
+}
+
+void CResultTip::OnMouseMove()
+{
+    if (s_nMotionsToHide != 0)
+        --s_nMotionsToHide;
+    if (s_nMotionsToHide <= 0) {
+        if (QWidget::mouseGrabber() == this)
+            releaseMouse();
+        hide();
+    }
+}
+
+void CResultTip::OnPaint()
+{
+    QPainter painter(this);
+    const QRect outer = rect();
+    painter.fillRect(outer, Qt::white);
+    painter.setPen(Qt::black);
+    painter.drawRect(outer.adjusted(0, 0, -1, -1));   // the one-pixel border
+
+    QString text = windowTitle();
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > TEXT_BYTES) {
+        int cut = TEXT_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        bytes.truncate(cut);
+        text = QString::fromUtf8(bytes);
+    }
+    const QFont font = CurrentFont();
+    painter.setFont(font);
+    const QFontMetrics fm(font);
+    const QRect client = outer.adjusted(1, 1, -1, -1);
+    const int x = (client.width() - fm.horizontalAdvance(text)) / 2;
+    const int y = (client.height() - fm.height() + 1) / 2;
+    painter.setClipRect(client);
+    painter.drawText(client.left() + x, client.top() + y + fm.ascent(), text);
+}
+
+void CResultTip::mouseMoveEvent(QMouseEvent* e)
+{
+    OnMouseMove();
+    QWidget::mouseMoveEvent(e);
+}
+
+void CResultTip::paintEvent(QPaintEvent*) { OnPaint(); }

@@ -1,0 +1,398 @@
+// The main window's logic under the offscreen platform: commands, options,
+// evaluation of lines and of the whole text, data exchange and layout.
+
+#include "DialogBuilder.h"
+#include "InputDlg.h"
+#include "TallyDlg.h"
+#include "TrayIcon.h"
+#include "VarTable.h"
+#include "resource.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTimer>
+#include <QtTest>
+
+class TallyDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        g_varTable.RemoveAll();
+        m_dlg = new CTallyDlg;
+        QVERIFY(m_dlg->Create());
+        m_editor = m_dlg->Editor();
+        m_answer = m_dlg->AnswerField();
+    }
+    void cleanup()
+    {
+        delete m_dlg;
+        g_varTable.RemoveAll();
+    }
+
+    void startsEmptyWithEveryOptionOff()
+    {
+        QCOMPARE(m_dlg->m_bAutoDefine, 0);
+        QCOMPARE(m_dlg->m_bAskOnDefine, 0);
+        QCOMPARE(m_dlg->m_bUseVariables, 0);
+        QCOMPARE(m_dlg->m_bPinned, 0);
+        QVERIFY(m_editor->toPlainText().isEmpty());
+        QVERIFY(m_answer->text().isEmpty());
+        QCOMPARE(m_dlg->windowTitle(), QString("Calculator"));
+        QVERIFY(m_dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(m_dlg->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(m_dlg->m_dwCaptionStyle, 0x80CC0040u);
+    }
+
+    void windowIsFiveWiderThanItsLayout()
+    {
+        const DialogTemplate& t = *FindDialogTemplate(IDD_TALLY);
+        const DialogUnits units = DialogUnits::Of(DialogFont(t));
+        const int f = m_dlg->FrameWidth();
+        QCOMPARE(m_dlg->size(), units.Size(t.cx, t.cy) + QSize(2 * f + 5, 2 * f));
+        // Controls lie in the client area, inset by the frame.
+        QCOMPARE(m_editor->pos(), QPoint(f + units.X(3), f + units.Y(50)));
+    }
+
+    void optionsTogglePressedButtons_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("define automatically") << ID_AUTO_DEFINE;
+        QTest::newRow("use variables") << ID_USE_VARIABLES;
+        QTest::newRow("input at definition") << ID_ASK_ON_DEFINE;
+    }
+    void optionsTogglePressedButtons()
+    {
+        QFETCH(int, command);
+        const int* flag = command == ID_AUTO_DEFINE ? &m_dlg->m_bAutoDefine
+                        : command == ID_USE_VARIABLES ? &m_dlg->m_bUseVariables : &m_dlg->m_bAskOnDefine;
+        m_dlg->OnCommand(command);
+        QCOMPARE(*flag, 1);
+        QVERIFY(m_dlg->m_toolBar.IsButtonPressed(command));
+        m_dlg->OnCommand(command);
+        QCOMPARE(*flag, 0);
+        QVERIFY(!m_dlg->m_toolBar.IsButtonPressed(command));
+    }
+
+    void answersOfTheWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("integer division") << "7/2" << "3";
+        QTest::newRow("real division") << "7/2.0" << "3.5";
+        QTest::newRow("comparison") << "1<2" << "true";
+        QTest::newRow("division by zero") << "1/0" << "Division By Zero";
+        QTest::newRow("code without text") << "error(25)" << "unknown error";
+        QTest::newRow("code zero") << "error(0)" << "No Error";
+        QTest::newRow("statements on lines") << "1;\n2 *\n3" << "6";
+    }
+    void answersOfTheWholeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, answer);
+        m_editor->setPlainText(text);
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QCOMPARE(m_answer->text(), answer);
+        QCOMPARE(m_dlg->TrayIcon().GetTip(), answer);
+    }
+
+    void wholeTextSelection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        // Success selects everything, so typing replaces it.
+        QTest::newRow("success") << "1+2" << 0 << 3;
+        // The error position is one past the character after the bad token.
+        QTest::newRow("error on the second line") << "1;\n1/0" << 5 << 6;
+        QTest::newRow("error at the end") << "1 +" << 3 << 3;
+        // Japanese in a comment counts three bytes a character: the selection
+        // still falls on the right character.
+        QTest::newRow("after non-ASCII") << QString::fromUtf8("# 日本語\n1/0") << 8 << 9;
+    }
+    void wholeTextSelection()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        m_editor->setPlainText(text);
+        m_dlg->OnCommand(ID_CALC_ALL);
+        const QTextCursor c = m_editor->textCursor();
+        QCOMPARE(c.selectionStart(), start);
+        QCOMPARE(c.selectionEnd(), end);
+    }
+
+    void currentLineIsTheCaretsLine()
+    {
+        m_editor->setPlainText(QStringLiteral("1+2\n3*4\n\n5-"));
+        QTextCursor c(m_editor->document());
+        c.setPosition(5);   // inside "3*4"
+        m_editor->setTextCursor(c);
+        m_dlg->OnCommand(ID_CALC_LINE);
+        QCOMPARE(m_answer->text(), QString("12"));
+        QCOMPARE(m_editor->textCursor().position(), 5);   // the caret stays
+        // An empty line changes nothing, not even an earlier answer.
+        c.setPosition(8);
+        m_editor->setTextCursor(c);
+        m_dlg->OnCommand(ID_CALC_LINE);
+        QCOMPARE(m_answer->text(), QString("12"));
+        c.setPosition(9);
+        m_editor->setTextCursor(c);
+        m_dlg->OnCommand(ID_CALC_LINE);
+        QCOMPARE(m_answer->text(), QString("Beg Factor"));
+    }
+
+    void currentLineOfASelectionIsWhereItStarts()
+    {
+        m_editor->setPlainText(QStringLiteral("1+2\n3*4"));
+        QTextCursor c(m_editor->document());
+        c.setPosition(6);
+        c.setPosition(1, QTextCursor::KeepAnchor);   // selected backwards
+        m_editor->setTextCursor(c);
+        m_dlg->OnCommand(ID_CALC_LINE);
+        QCOMPARE(m_answer->text(), QString("3"));
+    }
+
+    void lineLengthCountsBytes_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("answer");   // empty: ignored
+        QTest::newRow("511 bytes") << QString(509, QLatin1Char('0')) + QStringLiteral("+1") << "1";
+        QTest::newRow("512 bytes") << QString(510, QLatin1Char('0')) + QStringLiteral("+1") << "";
+        // A comment of 170 Japanese characters is 1 + 510 bytes: it fits.
+        QTest::newRow("Japanese, 511 bytes") << QStringLiteral("#") + QString(170, QChar(0x65E5)) << "Beg Factor";
+        QTest::newRow("Japanese, 514 bytes") << QStringLiteral("#") + QString(171, QChar(0x65E5)) << "";
+    }
+    void lineLengthCountsBytes()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, answer);
+        m_editor->setPlainText(line);
+        m_dlg->OnCommand(ID_CALC_LINE);
+        QCOMPARE(m_answer->text(), answer);
+    }
+
+    void unchangedTextKeepsCaretAndSelection()
+    {
+        m_editor->setPlainText(QStringLiteral("1+2"));
+        QTextCursor c(m_editor->document());
+        c.setPosition(1);
+        c.setPosition(2, QTextCursor::KeepAnchor);
+        m_editor->setTextCursor(c);
+        m_dlg->UpdateData(true);
+        m_dlg->UpdateData(false);
+        QCOMPARE(m_editor->textCursor().selectionStart(), 1);
+        QCOMPARE(m_editor->textCursor().selectionEnd(), 2);
+        // From 256 characters on the text is written again, caret and all.
+        m_editor->setPlainText(QString(300, QLatin1Char('1')));
+        c = QTextCursor(m_editor->document());
+        c.setPosition(10);
+        m_editor->setTextCursor(c);
+        m_dlg->UpdateData(true);
+        m_dlg->UpdateData(false);
+        QCOMPARE(m_editor->textCursor().position(), 0);
+    }
+
+    void eraseEmptiesOnlyTheEditor()
+    {
+        m_editor->setPlainText(QStringLiteral("1+2"));
+        m_dlg->OnCommand(ID_CALC_ALL);
+        m_dlg->OnCommand(ID_ERASE);
+        QVERIFY(m_editor->toPlainText().isEmpty());
+        QCOMPARE(m_answer->text(), QString("3"));
+    }
+
+    void informationReplacesTheAnswer()
+    {
+        m_editor->setPlainText(QStringLiteral("1+2"));
+        m_dlg->OnCommand(ID_CALC_ALL);
+        m_dlg->OnCommand(ID_APP_ABOUT);
+        QVERIFY(m_answer->text().startsWith(QStringLiteral("Brisko v1.0")));
+        QCOMPARE(m_dlg->TrayIcon().GetTip(), QString("3"));   // the tooltip keeps the answer
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QCOMPARE(m_answer->text(), QString("3"));
+    }
+
+    void enterPressesTheDefaultButtonUnlessLineBreaksAreAllowed()
+    {
+        m_editor->setPlainText(QStringLiteral("6*7"));
+        m_editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(m_editor, Qt::Key_Return);
+        QCOMPARE(m_answer->text(), QString("42"));
+        QCOMPARE(m_editor->toPlainText(), QString("6*7"));
+        m_dlg->OnCommand(ID_ALLOW_RETURN);
+        m_editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(m_editor, Qt::Key_Return);
+        QCOMPARE(m_editor->toPlainText(), QString("6*7\n"));
+        m_dlg->OnCommand(ID_ALLOW_RETURN);
+        QVERIFY(!m_dlg->IsWantReturn());
+    }
+
+    void enterInTheAnswerFieldPressesTheDefaultButton()
+    {
+        m_editor->setPlainText(QStringLiteral("2+2"));
+        QTest::keyClick(m_answer, Qt::Key_Return);
+        QCOMPARE(m_answer->text(), QString("4"));
+    }
+
+    void tabLeavesTheEditorAndCtrlTabTypesATab()
+    {
+        m_dlg->activateWindow();
+        m_editor->setFocus();
+        QTest::keyClick(m_editor, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(m_editor->toPlainText(), QString("\t"));
+        QTest::keyClick(m_editor, Qt::Key_Tab);
+        QVERIFY(!m_editor->hasFocus());
+        QVERIFY(m_answer->hasFocus());   // the next control in layout order
+    }
+
+    void editorFollowsTheWindowsEdges()
+    {
+        const QSize first = m_dlg->size();
+        const QSize editor = m_editor->size();
+        m_dlg->resize(first + QSize(40, 20));
+        QCOMPARE(m_editor->size(), editor + QSize(40, 20));
+        const QPoint answerAt = m_answer->pos();
+        QCOMPARE(m_answer->pos(), answerAt);
+        m_dlg->resize(first - QSize(30, 0) + QSize(0, 20));
+        QCOMPARE(m_editor->width(), editor.width() + 40);   // narrower than at first: kept
+        m_dlg->resize(first + QSize(10, 20));
+        QCOMPARE(m_editor->size(), editor + QSize(10, 20));
+    }
+
+    void toolTipsByPosition_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("quit") << ID_QUIT << QString::fromUtf8("終了");
+        QTest::newRow("input at definition") << ID_ASK_ON_DEFINE << QString::fromUtf8("変数の定義時に入力");
+        QTest::newRow("information") << ID_APP_ABOUT << QString::fromUtf8("インフォメーション");
+        QTest::newRow("not on the toolbar") << ID_FONT << QString();
+    }
+    void toolTipsByPosition()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, tip);
+        QCOMPARE(m_dlg->OnToolTipText(command), tip);
+    }
+
+    void trayTipIsCutAt63Bytes()
+    {
+        const QString ascii(70, QLatin1Char('a'));
+        QCOMPARE(CTrayIcon::CutTip(ascii), QString(63, QLatin1Char('a')));
+        // Japanese: 21 characters are 63 bytes; the 22nd does not fit.
+        const QString japanese(30, QChar(0x65E5));
+        QCOMPARE(CTrayIcon::CutTip(japanese), QString(21, QChar(0x65E5)));
+        const QString split = QStringLiteral("a") + QString(30, QChar(0x65E5));
+        QCOMPARE(CTrayIcon::CutTip(split).toUtf8().size(), 61);   // never half a character
+    }
+
+    void pinWithoutANotificationArea()
+    {
+        // Offscreen has no tray: unpinned and inactive, the window is
+        // minimised rather than lost.
+        m_dlg->m_bAppActive = 0;
+        m_dlg->OnCommand(ID_PIN);
+        QCOMPARE(m_dlg->m_bPinned, 1);
+        QVERIFY(m_dlg->isVisible());
+        m_dlg->OnCommand(ID_PIN);
+        QCOMPARE(m_dlg->m_bPinned, 0);
+        QVERIFY(m_dlg->isMinimized());
+        m_dlg->OnCommand(ID_SHOW);
+        QVERIFY(!m_dlg->isMinimized());
+    }
+
+    void pinWhileHiddenShowsTheWindow()
+    {
+        m_dlg->hide();
+        m_dlg->OnCommand(ID_PIN);
+        QVERIFY(m_dlg->isVisible());
+        m_dlg->m_bAppActive = 1;
+        m_dlg->OnCommand(ID_PIN);   // active: unpinning keeps it shown
+        QVERIFY(m_dlg->isVisible());
+    }
+
+    void variableTableFirstOpensBelowTheWindow()
+    {
+        m_dlg->move(100, 80);
+        m_dlg->OnCommand(ID_SHOW_VARS);
+        QVERIFY(m_dlg->m_varListDlg.isVisible());
+        QCOMPARE(m_dlg->m_varListDlg.pos(), QPoint(m_dlg->x(), m_dlg->y() + m_dlg->height()));
+        m_dlg->m_varListDlg.move(5, 5);
+        m_dlg->m_varListDlg.hide();
+        m_dlg->OnCommand(ID_SHOW_VARS);
+        QCOMPARE(m_dlg->m_varListDlg.pos(), QPoint(5, 5));   // later shows keep the user's place
+    }
+
+    void variablesThroughTheWindow()
+    {
+        m_dlg->OnCommand(ID_USE_VARIABLES);
+        m_editor->setPlainText(QStringLiteral("r := 2.5; r * 2"));
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QCOMPARE(m_answer->text(), QString("5"));
+        QCOMPARE(m_dlg->m_varListDlg.GetList()->GetItemCount(), 1);
+        m_dlg->OnCommand(ID_CLEAR_VARS);
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QCOMPARE(m_answer->text(), QString("5"));   // r assigned again
+        m_editor->setPlainText(QStringLiteral("q"));
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QCOMPARE(m_answer->text(), QString("Illegal Variable"));
+    }
+
+    void noSecondEvaluationWhileThePromptIsOpen()
+    {
+        m_dlg->OnCommand(ID_USE_VARIABLES);
+        m_dlg->OnCommand(ID_AUTO_DEFINE);
+        m_dlg->OnCommand(ID_ASK_ON_DEFINE);
+        m_editor->setPlainText(QStringLiteral("y + 1"));
+        QString answerDuringPrompt;
+        QTimer::singleShot(0, [this, &answerDuringPrompt] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            QVERIFY(prompt);
+            QVERIFY(CInputDlg::IsAsking());
+            m_dlg->OnCommand(ID_CALC_ALL);   // refused: one evaluation waits already
+            m_dlg->OnCommand(ID_CALC_LINE);
+            answerDuringPrompt = m_answer->text();
+            auto* edit = prompt->findChild<QLineEdit*>();
+            QTest::keyClicks(edit, QStringLiteral("4"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QVERIFY(answerDuringPrompt.isEmpty());
+        QCOMPARE(m_answer->text(), QString("5"));
+    }
+
+    void quitEndsTheModalRun()
+    {
+        delete m_dlg;   // the fixture's window holds the trigger channel
+        m_dlg = nullptr;
+        CTallyDlg dlg;
+        QTimer::singleShot(0, [&dlg] { dlg.OnCommand(ID_QUIT); });
+        const int result = dlg.DoModal();
+        QCOMPARE(result, IDCANCEL);
+        m_dlg = new CTallyDlg;
+        QVERIFY(m_dlg->Create());
+    }
+
+private:
+    CTallyDlg* m_dlg = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QLineEdit* m_answer = nullptr;
+};
+
+int main(int argc, char** argv)
+{
+    // The trigger channel lives in the run-time directory: a private one.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    TallyDlgTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TallyDlgTest.moc"
