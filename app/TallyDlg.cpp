@@ -4,6 +4,7 @@
 #include "DialogBuilder.h"
 #include "InputDlg.h"
 #include "LoadToolBarResource.h"
+#include "ResBitmap.h"
 #include "Vigil.h"
 #include "resource.h"
 #include "strings.h"
