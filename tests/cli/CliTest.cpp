@@ -37,10 +37,11 @@ std::string ReadFile(const std::string& path)
 // megabytes can neither fill a pipe nor deadlock the test.
 Result Eval(const std::vector<std::string>& args, const std::string& input = std::string())
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string inPath = dir + "brisko-cli-in";
-    const std::string outPath = dir + "brisko-cli-out";
-    const std::string errPath = dir + "brisko-cli-err";
+    // Named after this process: ctest runs the cases side by side.
+    const std::string dir = ::testing::TempDir() + "brisko-cli-" + std::to_string(getpid()) + "-";
+    const std::string inPath = dir + "in";
+    const std::string outPath = dir + "out";
+    const std::string errPath = dir + "err";
     {
         std::ofstream in(inPath, std::ios::binary | std::ios::trunc);
         in.write(input.data(), static_cast<std::streamsize>(input.size()));
@@ -72,6 +73,8 @@ Result Eval(const std::vector<std::string>& args, const std::string& input = std
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);
+    for (const std::string& path : { inPath, outPath, errPath })
+        std::remove(path.c_str());
     return r;
 }
 
