@@ -1,0 +1,260 @@
+#include "MainToolBar.h"
+
+#include "ResBitmap.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QIcon>
+#include <QPainter>
+#include <QStyleOption>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+// Pressed only when told: a click reports the command and leaves the state
+// alone, so the option buttons follow their options, not the mouse.
+class CToolBarButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void nextCheckState() override {}
+};
+
+// A gap of a given width with the style's separator line in its middle.
+class CToolBarSeparator : public QWidget {
+public:
+    CToolBarSeparator(int width, QWidget* parent) : QWidget(parent)
+    {
+        setFixedWidth(width);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { OnPaint(); }
+
+private:
+    void OnPaint()
+    {
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        option.state |= QStyle::State_Horizontal;
+        style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, this);
+    }
+};
+
+// The platform's toolbar images are 16 by 15 until told otherwise.
+const QSize DEFAULT_BITMAP_SIZE(16, 15);
+const int SILVER = 7;   // the button face in the strips
+const char* const DLG_CTRL_ID_PROPERTY = "dlgCtrlId";   // as the dialog builder marks its controls
+
+} // namespace
+
+CMainToolBar::CMainToolBar()
+    : m_bitmapSize(DEFAULT_BITMAP_SIZE),
+      m_bCreated(false)
+{
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setIconSize(m_bitmapSize);
+}
+
+CMainToolBar::~CMainToolBar() = default;
+
+bool CMainToolBar::Create(QWidget* parent, int nID)
+{
+    if (m_bCreated || !parent)
+        return false;
+    setParent(parent);
+    setProperty(DLG_CTRL_ID_PROPERTY, nID);
+    setObjectName(QStringLiteral("ctrl%1").arg(nID));
+    setGeometry(0, 0, 0, 0);
+    show();
+    m_bCreated = true;
+    return true;
+}
+
+// One button per command: the commands find their button by its id.
+int CMainToolBar::AddButton(int nCommand, int nImage)
+{
+    if (!m_bCreated || nCommand <= 0 || nCommand > 0xFFFF || nImage < 0 || FindButton(nCommand))
+        return -1;
+    auto* button = new CToolBarButton(this);
+    button->setAutoRaise(true);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(m_bitmapSize);
+    button->installEventFilter(this);
+    connect(button, &QToolButton::clicked, this, [this, nCommand] { OnButtonClicked(nCommand); });
+    addWidget(button);
+    m_items.append(Item{ nCommand, nImage, button });
+    if (nImage < m_images.size())
+        button->setIcon(QIcon(m_images[nImage]));
+    if (m_toolTipText)
+        button->setAccessibleName(m_toolTipText(nCommand));
+    FitToContents();
+    return int(m_items.size()) - 1;
+}
+
+int CMainToolBar::AddSeparator(int width)
+{
+    if (!m_bCreated || width < 0)
+        return -1;
+    auto* separator = new CToolBarSeparator(width, this);
+    addWidget(separator);
+    m_items.append(Item{ 0, -1, separator });
+    FitToContents();
+    return int(m_items.size()) - 1;
+}
+
+// Images already cut keep their size, so the size can only change before.
+bool CMainToolBar::SetBitmapSize(QSize size)
+{
+    if (size.isEmpty() || !m_images.isEmpty())
+        return false;
+    m_bitmapSize = size;
+    setIconSize(size);
+    for (const Item& item : m_items)
+        if (auto* button = qobject_cast<QToolButton*>(item.pWidget); button && item.nCommand)
+            button->setIconSize(size);
+    FitToContents();
+    return true;
+}
+
+int CMainToolBar::AddBitmap(int nImages, int nBitmapID)
+{
+    QImage strip = LoadResBitmap(nBitmapID);
+    const int w = m_bitmapSize.width();
+    const int h = m_bitmapSize.height();
+    if (strip.isNull() || nImages < 0 || strip.width() < nImages * w || strip.height() < h)
+        return -1;
+    // The face colour becomes see-through, so hovered and pressed faces of
+    // the style show behind the picture as the plain face does.
+    if (strip.format() == QImage::Format_Indexed8 && strip.colorCount() > SILVER)
+        strip.setColor(SILVER, qRgba(0, 0, 0, 0));
+    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    const int nFirst = int(m_images.size());
+    for (int i = 0; i < nImages; ++i)
+        m_images.append(QPixmap::fromImage(strip.copy(i * w, 0, w, h)));
+    UpdateImages();
+    return nFirst;
+}
+
+int CMainToolBar::CommandToIndex(int nCommand) const
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].nCommand == nCommand)
+            return i;
+    return -1;
+}
+
+int CMainToolBar::GetButtonCount() const
+{
+    return int(m_items.size());
+}
+
+bool CMainToolBar::PressButton(int nCommand, bool bPress)
+{
+    const Item* item = FindButton(nCommand);
+    if (!item)
+        return false;
+    static_cast<QToolButton*>(item->pWidget)->setChecked(bPress);
+    return true;
+}
+
+bool CMainToolBar::IsButtonPressed(int nCommand) const
+{
+    const Item* item = FindButton(nCommand);
+    return item && static_cast<QToolButton*>(item->pWidget)->isChecked();
+}
+
+int CMainToolBar::ImageOfButton(int index) const
+{
+    if (index < 0 || index >= m_items.size())
+        return -1;
+    return m_items[index].nImage;
+}
+
+QToolButton* CMainToolBar::ButtonAt(int index) const
+{
+    if (index < 0 || index >= m_items.size() || m_items[index].nCommand == 0)
+        return nullptr;
+    return static_cast<QToolButton*>(m_items[index].pWidget);
+}
+
+void CMainToolBar::SetCommandHandler(std::function<void(int nID)> handler)
+{
+    m_onCommand = std::move(handler);
+}
+
+void CMainToolBar::SetToolTipProvider(std::function<QString(int nID)> provider)
+{
+    m_toolTipText = std::move(provider);
+    UpdateAccessibleNames();
+}
+
+bool CMainToolBar::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip)
+        for (const Item& item : m_items)
+            if (item.nCommand && item.pWidget == watched)
+                return OnNeedText(item.nCommand, static_cast<QHelpEvent*>(e)->globalPos(), item.pWidget);
+    return QToolBar::eventFilter(watched, e);
+}
+
+void CMainToolBar::OnButtonClicked(int nCommand)
+{
+    if (m_onCommand)
+        m_onCommand(nCommand);
+}
+
+// The text is asked for each time, never stored in the button: the window
+// answers by position, and an empty answer shows no tip at all.
+bool CMainToolBar::OnNeedText(int nCommand, const QPoint& globalPos, QWidget* button)
+{
+    const QString text = m_toolTipText ? m_toolTipText(nCommand) : QString();
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(globalPos, text, button);
+    return true;
+}
+
+void CMainToolBar::UpdateImages()
+{
+    for (const Item& item : m_items) {
+        if (!item.nCommand)
+            continue;
+        auto* button = static_cast<QToolButton*>(item.pWidget);
+        button->setIcon(item.nImage < m_images.size() ? QIcon(m_images[item.nImage]) : QIcon());
+    }
+}
+
+void CMainToolBar::UpdateAccessibleNames()
+{
+    for (const Item& item : m_items)
+        if (item.nCommand)
+            item.pWidget->setAccessibleName(m_toolTipText ? m_toolTipText(item.nCommand) : QString());
+}
+
+// Nothing lays the toolbar out inside the window; it keeps the size its
+// buttons need and is only moved.
+void CMainToolBar::FitToContents()
+{
+    if (m_bCreated)
+        resize(sizeHint());
+}
+
+const CMainToolBar::Item* CMainToolBar::FindButton(int nCommand) const
+{
+    if (nCommand == 0)
+        return nullptr;
+    for (const Item& item : m_items)
+        if (item.nCommand == nCommand)
+            return &item;
+    return nullptr;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <QToolBar>
+#include <QVector>
+
+#include <functional>
+
+class QToolButton;
+
+// The main window's toolbar: picture buttons and separators in one row,
+// images cut from a bitmap strip. Buttons carry command ids; a click goes to
+// the command handler and nothing else, so a pressed button changes only
+// when the handler says so (PressButton).
+class CMainToolBar : public QToolBar {
+    Q_OBJECT
+public:
+    CMainToolBar();
+    ~CMainToolBar() override;
+
+    // A child of parent with control id nID, shown, empty until filled.
+    bool Create(QWidget* parent, int nID);
+
+    // The new item's position, or -1: before Create, for a command outside
+    // 1 to 0xFFFF, one that the toolbar already has, or a negative image.
+    int AddButton(int nCommand, int nImage);
+    // Separators carry command 0, as in the resource's item list.
+    int AddSeparator(int width);
+    // The size of each image that AddBitmap cuts; false for an empty size.
+    bool SetBitmapSize(QSize size);
+    // Appends nImages images from bitmap resource nBitmapID, the first at
+    // the strip's left; the index of the first, or -1 when the bitmap is
+    // missing, too small for them, or no image size has been set.
+    int AddBitmap(int nImages, int nBitmapID);
+
+    int CommandToIndex(int nCommand) const;   // separators counted; -1 when absent
+    int GetButtonCount() const;               // separators included
+    bool PressButton(int nCommand, bool bPress);
+    bool IsButtonPressed(int nCommand) const;
+    int ImageOfButton(int index) const;       // -1 for a separator or no item
+
+    void SetCommandHandler(std::function<void(int nID)> handler);
+    // Asked for a button's tooltip, with its command id, whenever one is to
+    // show; also names the buttons for accessibility.
+    void SetToolTipProvider(std::function<QString(int nID)> provider);
+
+    QToolButton* ButtonAt(int index) const;   // nullptr for a separator
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    struct Item {
+        int nCommand;          // 0 for a separator
+        int nImage;            // -1 for a separator
+        QWidget* pWidget;
+    };
+
+    void OnButtonClicked(int nCommand);
+    bool OnNeedText(int nCommand, const QPoint& globalPos, QWidget* button);
+    void UpdateImages();
+    void UpdateAccessibleNames();
+    void FitToContents();
+    const Item* FindButton(int nCommand) const;
+
+    QVector<Item> m_items;
+    QVector<QPixmap> m_images;
+    QSize m_bitmapSize;
+    bool m_bCreated;
+    std::function<void(int)> m_onCommand;
+    std::function<QString(int)> m_toolTipText;
+};
