@@ -1,0 +1,177 @@
+#include "VigilKey.h"
+
+#include "CommandEvent.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+const std::uint32_t XK_Num_Lock = 0xff7f;
+
+// Virtual-key codes of the function keys and their X keysyms.
+const struct { int nVirtKey; std::uint32_t keysym; } s_keyTable[] = {
+    { 112, 0xffbe }, { 113, 0xffbf }, { 114, 0xffc0 }, { 115, 0xffc1 },   // F1-F4
+    { 116, 0xffc2 }, { 117, 0xffc3 }, { 118, 0xffc4 }, { 119, 0xffc5 },   // F5-F8
+    { 120, 0xffc6 }, { 121, 0xffc7 }, { 122, 0xffc8 }, { 123, 0xffc9 },   // F9-F12
+};
+
+// Every keycode that yields keysym in any column of the keyboard mapping.
+std::vector<std::uint8_t> KeycodesOf(xcb_connection_t* conn, std::uint32_t keysym)
+{
+    std::vector<std::uint8_t> keycodes;
+    const xcb_setup_t* setup = xcb_get_setup(conn);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
+        conn, xcb_get_keyboard_mapping(conn, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        nullptr));
+    if (!reply || reply->keysyms_per_keycode == 0)
+        return keycodes;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int length = xcb_get_keyboard_mapping_keysyms_length(reply.get());
+    const int perKey = reply->keysyms_per_keycode;
+    for (int i = 0; i < length; ++i)
+        if (syms[i] == keysym) {
+            const std::uint8_t keycode = static_cast<std::uint8_t>(first + i / perKey);
+            if (keycodes.empty() || keycodes.back() != keycode)
+                keycodes.push_back(keycode);
+        }
+    return keycodes;
+}
+
+// The modifier bit NumLock is mapped to (Mod2 on most keyboards, but it is
+// the server's choice); 0 when no modifier carries it.
+std::uint16_t NumLockMask(xcb_connection_t* conn)
+{
+    const std::vector<std::uint8_t> numLock = KeycodesOf(conn, XK_Num_Lock);
+    Reply<xcb_get_modifier_mapping_reply_t> reply(
+        xcb_get_modifier_mapping_reply(conn, xcb_get_modifier_mapping(conn), nullptr));
+    if (!reply || numLock.empty())
+        return 0;
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(reply.get());
+    const int perMod = reply->keycodes_per_modifier;
+    for (int mod = 0; mod < 8; ++mod)
+        for (int j = 0; j < perMod; ++j)
+            for (std::uint8_t k : numLock)
+                if (keycodes[mod * perMod + j] == k)
+                    return static_cast<std::uint16_t>(1u << mod);
+    return 0;
+}
+
+} // namespace
+
+std::uint32_t CVigilKey::KeysymOf(int nVirtKey)
+{
+    for (const auto& entry : s_keyTable)
+        if (entry.nVirtKey == nVirtKey)
+            return entry.keysym;
+    return 0;
+}
+
+bool CVigilKey::Grab(QWidget* window, std::uint32_t keysym, unsigned int nCommand, QString* why)
+{
+    Ungrab();
+    // Only Qt's xcb platform has a connection; offscreen and Wayland give
+    // an interface whose connection is null, or no interface at all.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
+    if (!conn) {
+        *why = QStringLiteral("no X11 display");
+        return false;
+    }
+    const std::vector<std::uint8_t> keycodes = KeycodesOf(conn, keysym);
+    if (keycodes.empty()) {
+        *why = QStringLiteral("not on this keyboard");
+        return false;
+    }
+
+    // A passive grab matches the modifier state exactly, so CapsLock or
+    // NumLock being on would hide the key: grab each combination of them.
+    // Never AnyModifier: that would take Shift/Ctrl/Alt+key from everyone.
+    const std::uint16_t numLock = NumLockMask(conn);
+    const std::uint16_t lockSets[] = { 0, XCB_MOD_MASK_LOCK, numLock,
+                                       static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock) };
+    const int nSets = numLock ? 4 : 2;
+
+    int errorCode = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+         it.rem && !errorCode; xcb_screen_next(&it))
+        for (std::uint8_t keycode : keycodes)
+            for (int i = 0; i < nSets && !errorCode; ++i) {
+                // owner_events 0: the press goes to the root, never to a
+                // window of ours that happens to have the focus.
+                xcb_generic_error_t* error = xcb_request_check(
+                    conn, xcb_grab_key_checked(conn, 0, it.data->root, lockSets[i], keycode,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                if (error) {
+                    errorCode = error->error_code;
+                    std::free(error);
+                } else {
+                    m_grabs.push_back({ it.data->root, keycode, lockSets[i] });
+                }
+            }
+
+    m_pConn = conn;
+    if (errorCode) {
+        // Half a grab would work only with some lock states: give it all up.
+        Ungrab();
+        *why = errorCode == XCB_ACCESS ? QStringLiteral("taken by another program")
+                                       : QStringLiteral("X error %1").arg(errorCode);
+        return false;
+    }
+    m_lockMods = static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock);
+    m_pWindow = window;
+    m_nCommand = nCommand;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    return true;
+}
+
+void CVigilKey::Ungrab()
+{
+    if (!m_pConn)
+        return;
+    // Without the application its connection is closed already, and the
+    // server dropped our grabs with it.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeNativeEventFilter(this);
+        for (const Grabbed& g : m_grabs)
+            xcb_ungrab_key(m_pConn, g.keycode, g.root, g.mods);
+        xcb_flush(m_pConn);
+    }
+    m_grabs.clear();
+    m_pConn = nullptr;
+    m_pWindow = nullptr;
+}
+
+bool CVigilKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const int type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return false;
+    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+    for (const Grabbed& g : m_grabs)
+        if (key->event == g.root && key->detail == g.keycode) {
+            // The state carries the pointer buttons too; only the modifier
+            // bits other than the locks must be clear.
+            if (type == XCB_KEY_PRESS && (key->state & 0xff & ~m_lockMods) == 0 && m_pWindow)
+                PostCommand(m_pWindow, static_cast<int>(m_nCommand));
+            // Qt has no window for the root: the event is ours alone.
+            return true;
+        }
+    return false;
+}
