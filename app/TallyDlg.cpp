@@ -7,7 +7,7 @@
 #include "ResBitmap.h"
 #include "Vigil.h"
 #include "resource.h"
-#include "strings.h"
+#include "ResStrings.h"
 #include "toolbar128.h"
 
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -232,10 +233,6 @@ void CTallyDlg::OnActivateApp(bool bActive)
     m_bAppActive = bActive ? 1 : 0;
 }
 
-void CTallyDlg::OnTrayNotify(int)
-{
-}
-
 bool CTallyDlg::event(QEvent* e)
 {
     if (e->type() == CommandEvent::EventType()) {
@@ -293,6 +290,15 @@ void CTallyDlg::closeEvent(QCloseEvent* e)
     // Closing is the Cancel of the modal run, which ends the program.
     e->ignore();
     OnCommand(IDCANCEL);
+}
+
+void CTallyDlg::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint pt = e->position().toPoint();
+    if (e->button() == Qt::RightButton)
+        OnRButtonDown(0, pt);
+    else
+        QWidget::mousePressEvent(e);
 }
 
 void CTallyDlg::paintEvent(QPaintEvent*)

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
+class QAction;
 class QEventLoop;
+class QMenu;
 class QFont;
 class QLabel;
 class QLineEdit;
@@ -80,6 +82,11 @@ public:
 
     bool IsWantReturn() const { return m_bWantReturn; }
 
+    // Popup menu position of menu 131, built with its check marks.
+    QMenu* LoadPopupMenu(int nPosition);
+    void ShowPopupMenu(int nPosition);
+    void OnTrayNotify(int nMouseMsg);
+
 protected:
     int OnCreate();
     bool OnInitDialog();
@@ -87,7 +94,7 @@ protected:
     void OnOK();
     void OnCancel();
     void OnActivateApp(bool bActive);
-    void OnTrayNotify(int nMouseMsg);
+    void OnRButtonDown(int nFlags, const QPoint& point);
 
     // Commands
     void OnQuit();
@@ -105,6 +112,10 @@ protected:
     void OnAllowReturn();
     void OnHelpContents();
     void OnAppAbout();
+    void OnClipInput();
+    void OnClipOutput();
+    void OnInstant();
+    void OnMenu();
     void OnIDOK();
     void OnIDCANCEL();
 
@@ -114,10 +125,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void ToggleOption(int& bFlag, int nID);
     void HideWindow();
+    QAction* MakeAction(QMenu* menu, int nID, const char* text);
+    QPoint PointerPosition() const;
     void SelectInEditor(int nErrorPos);
     void SetControlText(QWidget* control, const QByteArray& text);
     static QString ControlText(const QWidget* control);

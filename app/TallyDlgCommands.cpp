@@ -5,7 +5,7 @@
 #include "HelpViewer.h"
 #include "InputDlg.h"
 #include "resource.h"
-#include "strings.h"
+#include "ResStrings.h"
 
 #include <QFontDialog>
 #include <QLineEdit>
@@ -19,6 +19,8 @@ const CTallyDlg::CommandEntry CTallyDlg::s_commandMap[] = {
     { ID_PIN,           &CTallyDlg::OnPin },            // 32772
     { ID_SHOW,          &CTallyDlg::OnShow },           // 32773, also the tray's double click
     { ID_ERASE,         &CTallyDlg::OnErase },          // 32774
+    { ID_CLIP_INPUT,    &CTallyDlg::OnClipInput },      // 32775, also the tray's left press
+    { ID_CLIP_OUTPUT,   &CTallyDlg::OnClipOutput },     // 32776
     { ID_CALC_LINE,     &CTallyDlg::OnCalcLine },       // 32777
     { ID_CALC_ALL,      &CTallyDlg::OnCalcAll },        // 32778, also the "＝" button
     { ID_SHOW_VARS,     &CTallyDlg::OnShowVars },       // 32779
@@ -28,8 +30,10 @@ const CTallyDlg::CommandEntry CTallyDlg::s_commandMap[] = {
     { ID_ASK_ON_DEFINE, &CTallyDlg::OnAskOnDefine },    // 32783
     { ID_FONT,          &CTallyDlg::OnFont },           // 32784
     { ID_ALLOW_RETURN,  &CTallyDlg::OnAllowReturn },    // 32786
+    { ID_MENU,          &CTallyDlg::OnMenu },           // 32787, the "ﾒﾆｭｰ" button
     { ID_HELP_CONTENTS, &CTallyDlg::OnHelpContents },   // 32788
     { ID_APP_ABOUT,     &CTallyDlg::OnAppAbout },       // 57664
+    { ID_INSTANT,       &CTallyDlg::OnInstant },        // 102, from the trigger
     { IDOK,             &CTallyDlg::OnIDOK },           // the "終了" button
     { IDCANCEL,         &CTallyDlg::OnIDCANCEL },       // Escape and closing
 };

@@ -108,12 +108,14 @@ private slots:
         QTest::addColumn<int>("end");
         // Success selects everything, so typing replaces it.
         QTest::newRow("success") << "1+2" << 0 << 3;
-        // The error position is one past the character after the bad token.
-        QTest::newRow("error on the second line") << "1;\n1/0" << 5 << 6;
+        // The division fails with "+" as the current token and "5" read
+        // ahead: the character before the error position is the "5".
+        QTest::newRow("error on the second line") << "1;\n1/0+5" << 7 << 8;
         QTest::newRow("error at the end") << "1 +" << 3 << 3;
-        // Japanese in a comment counts three bytes a character: the selection
-        // still falls on the right character.
-        QTest::newRow("after non-ASCII") << QString::fromUtf8("# 日本語\n1/0") << 8 << 9;
+        // Japanese counts three bytes a character: the selection still falls
+        // on the right character.
+        QTest::newRow("after non-ASCII") << QString::fromUtf8("# 日本語\n1/0+5") << 10 << 11;
+        QTest::newRow("on a non-ASCII character") << QString::fromUtf8("1/0+日") << 4 << 5;
     }
     void wholeTextSelection()
     {
@@ -247,8 +249,8 @@ private slots:
         QTest::keyClick(m_editor, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(m_editor->toPlainText(), QString("\t"));
         QTest::keyClick(m_editor, Qt::Key_Tab);
-        QVERIFY(!m_editor->hasFocus());
-        QVERIFY(m_answer->hasFocus());   // the next control in layout order
+        QCOMPARE(m_dlg->focusWidget(), static_cast<QWidget*>(m_answer));   // the next in layout order
+        QCOMPARE(m_editor->toPlainText(), QString("\t"));
     }
 
     void editorFollowsTheWindowsEdges()

@@ -1,4 +1,4 @@
-#include "strings.h"
+#include "ResStrings.h"
 #include "resource.h"
 
 namespace {

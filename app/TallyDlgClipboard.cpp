@@ -1,0 +1,66 @@
+#include "TallyDlg.h"
+
+#include "CalcEngine.h"
+#include "CalcText.h"
+#include "Clipboard.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+void CTallyDlg::OnClipInput()
+{
+    if (EvaluationSuspended())
+        return;
+    UpdateData(true);
+    QByteArray text;
+    if (!CClipboard::GetText(text))
+        return;
+    m_strExpr = text;
+    // Never a define-time prompt from here: the text may come from anywhere.
+    const int bAutoDefine = m_bAutoDefine;
+    m_bAutoDefine = 0;
+    int nErrorPos;
+    EvaluateText(text, nErrorPos);
+    m_bAutoDefine = bAutoDefine;
+    UpdateData(false);
+}
+
+void CTallyDlg::OnClipOutput()
+{
+    UpdateData(true);
+    CClipboard::SetText(m_strAnswer);
+}
+
+void CTallyDlg::OnInstant()
+{
+    if (EvaluationSuspended())
+        return;
+    QByteArray expr;
+    if (!CClipboard::GetText(expr))
+        return;
+    CCharReader reader(expr.constData(), qstrlen(expr.constData()));
+    CCalcEngine engine(&reader, &m_varListDlg);
+    engine.SetAutoDefine(0);
+    engine.SetUseVariables(m_bUseVariables);
+    m_varListDlg.m_bInputAtDefine = m_bAskOnDefine;
+    CalcValue value;
+    const int ok = engine.Evaluate(value) >= 0;
+    char display[DISPLAY_TEXT_SIZE];
+    FormatInstantText(expr.constData(), ok, value, engine.GetErrorCode(), display, sizeof display);
+    m_resultTip.SetText(QString::fromUtf8(display));
+    const QPoint point = PointerPosition();
+    m_resultTip.ShowAt(&point);
+}
+
+// A Wayland session does not tell where the pointer is: there the popup
+// shows at the centre of the screen that holds the main window.
+QPoint CTallyDlg::PointerPosition() const
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        return screen ? screen->geometry().center() + QPoint(m_resultTip.width() / 2, m_resultTip.height() / 2)
+                      : QPoint();
+    }
+    return QCursor::pos();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+
+class QPainter;
+class QWidget;
+
+// Hit-test bits.
+const int CHT_CAPTION = 1;
+const int CHT_PINBUTTON = 2;
+
+// The system metrics the chrome is drawn with, in device-independent pixels
+// (Qt scales them with the screen's device pixel ratio).
+struct ChromeMetrics {
+    QSize B;   // border
+    QSize F;   // sizing frame
+    QSize M;   // menu-bar button: the caption's height and the pin cell
+};
+ChromeMetrics GetChromeMetrics();
+
+// The system colours the chrome uses, by their classic numbers.
+enum {
+    COLOR_ACTIVECAPTION = 2,
+    COLOR_INACTIVECAPTION = 3,
+    COLOR_WINDOWFRAME = 6,
+    COLOR_CAPTIONTEXT = 9,
+    COLOR_ACTIVEBORDER = 10,
+    COLOR_INACTIVEBORDER = 11,
+    COLOR_INACTIVECAPTIONTEXT = 19,
+};
+// Taken from the application's palette, so the caption follows the theme.
+QColor GetSysColor(int nIndex);
+
+// A ring inside r (right and bottom exclusive): left, right, top and bottom
+// strips, in that order.
+void FillFrameRect(QPainter* dc, const QRect& r, int cx, int cy, const QBrush& brush);
+
+// Paints frame, notches, caption, title and pin button over the whole of
+// pWnd (window coordinates: the widget's own) and stores the content
+// rectangle in client coordinates (the widget inset by F). -1 for no window.
+int DrawChrome(QPainter* dc, const QWidget* pWnd, uint32_t dwStyle, int bActive, QRect* pRect, int bNotches,
+               const QImage* pBitmap);
+
+// CHT_ bits for a point in screen coordinates, or -1 without a window or a bitmap.
+int ChromeHitTest(int x, int y, const QWidget* pWnd, uint32_t dwStyle, const QImage* pBitmap);
+
+// Draws only the pin button; 0 when drawn, -1 otherwise.
+int DrawPinButton(QPainter* dc, const QWidget* pWnd, uint32_t dwStyle, const QImage* pBitmap);
+
+// Where DrawPinButton puts the bitmap, in window coordinates; empty when it would not draw.
+QRect PinButtonRect(uint32_t dwStyle, const QImage* pBitmap);
