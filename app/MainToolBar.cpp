@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QLayout>
 #include <QPainter>
 #include <QStyleOption>
 #include <QToolButton>
@@ -60,6 +61,9 @@ CMainToolBar::CMainToolBar()
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(m_bitmapSize);
+    setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(0);
+    layout()->setContentsMargins(0, 0, 0, 0);
 }
 
 CMainToolBar::~CMainToolBar() = default;
@@ -88,6 +92,7 @@ int CMainToolBar::AddButton(int nCommand, int nImage)
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIconSize(m_bitmapSize);
+    button->setFixedSize(ButtonSize());
     button->installEventFilter(this);
     connect(button, &QToolButton::clicked, this, [this, nCommand] { OnButtonClicked(nCommand); });
     addWidget(button);
@@ -119,8 +124,10 @@ bool CMainToolBar::SetBitmapSize(QSize size)
     m_bitmapSize = size;
     setIconSize(size);
     for (const Item& item : m_items)
-        if (auto* button = qobject_cast<QToolButton*>(item.pWidget); button && item.nCommand)
+        if (auto* button = qobject_cast<QToolButton*>(item.pWidget); button && item.nCommand) {
             button->setIconSize(size);
+            button->setFixedSize(ButtonSize());
+        }
     FitToContents();
     return true;
 }
@@ -243,6 +250,13 @@ void CMainToolBar::UpdateAccessibleNames()
 
 // Nothing lays the toolbar out inside the window; it keeps the size its
 // buttons need and is only moved.
+// The classic toolbar button: the image and seven pixels each way, so that
+// twelve buttons fit the window as it was laid out.
+QSize CMainToolBar::ButtonSize() const
+{
+    return m_bitmapSize + QSize(7, 7);
+}
+
 void CMainToolBar::FitToContents()
 {
     if (m_bCreated)

@@ -63,6 +63,7 @@ private:
     void UpdateImages();
     void UpdateAccessibleNames();
     void FitToContents();
+    QSize ButtonSize() const;
     const Item* FindButton(int nCommand) const;
 
     QVector<Item> m_items;

@@ -35,9 +35,11 @@ CTallyDlg::CTallyDlg(QWidget* parent)
       m_hIcon(LoadAppIcon()), m_bPinned(0), m_bAppActive(0),
       m_pEditor(nullptr), m_pAnswer(nullptr), m_pDefaultButton(nullptr), m_pLoop(nullptr),
       m_nModalResult(IDCANCEL), m_bCreated(false), m_bDestroyed(false), m_bWantReturn(false), m_bVarListShown(false),
+      m_bPinOnlyPaint(false), m_bSystemDrag(false), m_bManualDrag(false),
       m_bFirstLayout(true), m_nRightMargin(0), m_nBottomMargin(0), m_nFirstWidth(0), m_nFirstHeight(0)
 {
     setWindowIcon(m_hIcon);
+    setMouseTracking(true);   // the sizing band shows its cursors
     m_bmpUnpinned = LoadResBitmap(IDB_UNPINNED);
     m_bmpPinned = LoadResBitmap(IDB_PINNED);
 }
@@ -228,11 +230,6 @@ bool CTallyDlg::UpdateData(bool bSaveAndValidate)
 void CTallyDlg::OnOK() { EndDialog(IDOK); }
 void CTallyDlg::OnCancel() { EndDialog(IDCANCEL); }
 
-void CTallyDlg::OnActivateApp(bool bActive)
-{
-    m_bAppActive = bActive ? 1 : 0;
-}
-
 bool CTallyDlg::event(QEvent* e)
 {
     if (e->type() == CommandEvent::EventType()) {
@@ -290,19 +287,4 @@ void CTallyDlg::closeEvent(QCloseEvent* e)
     // Closing is the Cancel of the modal run, which ends the program.
     e->ignore();
     OnCommand(IDCANCEL);
-}
-
-void CTallyDlg::mousePressEvent(QMouseEvent* e)
-{
-    const QPoint pt = e->position().toPoint();
-    if (e->button() == Qt::RightButton)
-        OnRButtonDown(0, pt);
-    else
-        QWidget::mousePressEvent(e);
-}
-
-void CTallyDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
 }

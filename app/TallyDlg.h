@@ -18,6 +18,7 @@ class QMenu;
 class QFont;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -94,6 +95,9 @@ protected:
     void OnOK();
     void OnCancel();
     void OnActivateApp(bool bActive);
+    void OnPaint(const QRect& dirty);
+    void OnLButtonDown(int nFlags, const QPoint& point);
+    void PaintChrome(QPainter* dc, QRect* pRect);
     void OnRButtonDown(int nFlags, const QPoint& point);
 
     // Commands
@@ -126,12 +130,18 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     void ToggleOption(int& bFlag, int nID);
     void HideWindow();
     QAction* MakeAction(QMenu* menu, int nID, const char* text);
     QPoint PointerPosition() const;
+    Qt::Edges BandEdges(const QPoint& pt) const;
+    void StartDrag(Qt::Edges edges, const QPoint& screen);
+    void FollowDrag(const QPoint& screen);
+    void UpdateBandCursor(const QPoint& pt);
     void SelectInEditor(int nErrorPos);
     void SetControlText(QWidget* control, const QByteArray& text);
     static QString ControlText(const QWidget* control);
@@ -146,6 +156,13 @@ private:
     bool m_bDestroyed;             // hook and tray icon removed
     bool m_bWantReturn;            // Enter makes a line break in the editor
     bool m_bVarListShown;          // the variable table has been shown once
+
+    bool m_bPinOnlyPaint;          // the next paint is the pin button's alone
+    bool m_bSystemDrag;            // the desktop moves or sizes the window now
+    bool m_bManualDrag;            // no window manager: the window follows the pointer
+    Qt::Edges m_dragEdges;
+    QPoint m_dragStart;
+    QRect m_dragGeometry;
 
     // Measured at the first layout.
     bool m_bFirstLayout;

@@ -1,6 +1,7 @@
 #include "ResBitmap.h"
 
 #include "bitmap128.h"
+#include "bitmap129.h"
 #include "resource.h"
 
 #include <QVector>
@@ -13,11 +14,13 @@ struct BitmapEntry {
     int id;
     int width;
     int height;
-    const char* const* rows;   // height rows of width hex digits
+    const char* const* rows;   // height rows of width hex digits or colour letters
 };
 
 const BitmapEntry s_bitmaps[] = {
     { IDB_TOOLBAR, BITMAP128_WIDTH, BITMAP128_HEIGHT, g_bitmap128 },
+    { IDB_UNPINNED, PIN_BITMAP_SIZE, PIN_BITMAP_SIZE, g_bitmap129 },
+    { IDB_PINNED, PIN_BITMAP_SIZE, PIN_BITMAP_SIZE, g_bitmap130 },
 };
 
 // The standard 16 colours, in the order the digits count them.
@@ -36,6 +39,13 @@ int HexDigit(char c)
         return c - 'a' + 10;
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
+    // The pin bitmaps name their three colours by letter.
+    if (c == 'K')
+        return 0;
+    if (c == 'S')
+        return 7;
+    if (c == 'Y')
+        return 11;
     return -1;
 }
 
