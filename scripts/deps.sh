@@ -21,9 +21,10 @@ brisko_install_deps() {
 }
 
 # What building Brisko needs.
-BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
+BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libgtest-dev libgmock-dev
                    libbenchmark-dev fonts-noto-cjk)
-# What the tests need beyond that: the sanitizer and fuzzing runtimes.
-BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3)
+# What the tests need beyond that: the sanitizer and fuzzing runtimes, and
+# /usr/bin/time for the peak memory of a large input.
+BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3 time)
 # What the desktop tests need: an X server, a window manager and X clients to drive.
 BRISKO_DESKTOP_TEST_DEPS=(xvfb openbox xdotool x11-utils x11-xserver-utils xterm)
