@@ -51,6 +51,19 @@ const QSize DEFAULT_BITMAP_SIZE(16, 15);
 const int SILVER = 7;   // the button face in the strips
 const char* const DLG_CTRL_ID_PROPERTY = "dlgCtrlId";   // as the dialog builder marks its controls
 
+// Pixel pictures scaled smoothly go blurred on a high-density screen: the
+// icon carries copies enlarged pixel by pixel for whole scale factors.
+QIcon CrispIcon(const QPixmap& image)
+{
+    QIcon icon(image);
+    for (int scale = 2; scale <= 4; ++scale) {
+        QPixmap big = image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        big.setDevicePixelRatio(scale);
+        icon.addPixmap(big);
+    }
+    return icon;
+}
+
 } // namespace
 
 CMainToolBar::CMainToolBar()
@@ -98,7 +111,7 @@ int CMainToolBar::AddButton(int nCommand, int nImage)
     addWidget(button);
     m_items.append(Item{ nCommand, nImage, button });
     if (nImage < m_images.size())
-        button->setIcon(QIcon(m_images[nImage]));
+        button->setIcon(CrispIcon(m_images[nImage]));
     if (m_toolTipText)
         button->setAccessibleName(m_toolTipText(nCommand));
     FitToContents();
@@ -237,7 +250,7 @@ void CMainToolBar::UpdateImages()
         if (!item.nCommand)
             continue;
         auto* button = static_cast<QToolButton*>(item.pWidget);
-        button->setIcon(item.nImage < m_images.size() ? QIcon(m_images[item.nImage]) : QIcon());
+        button->setIcon(item.nImage < m_images.size() ? CrispIcon(m_images[item.nImage]) : QIcon());
     }
 }
 

@@ -165,10 +165,12 @@ void CTallyDlg::OnFont()
 {
     if (!m_pEditor)
         return;
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, m_pEditor->font(), nullptr);
-    if (!ok)
+    // No owner, but above the main window, which stays on top.
+    QFontDialog dialog(m_pEditor->font());
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (dialog.exec() != QDialog::Accepted)
         return;
+    const QFont chosen = dialog.selectedFont();
     // The popup gets the new font before the old one goes, so it never
     // holds a deleted one.
     const QFont* font = new QFont(chosen);

@@ -15,7 +15,9 @@ int CInputDlg::s_nAsking = 0;
 CInputDlg::CInputDlg(QWidget* parent)
     : QDialog(parent), m_pEdit(nullptr)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // No owner, but the main window stays on top: so must the question.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowStaysOnTopHint);
     const QSize client = BuildDialog(this, *FindDialogTemplate(IDD_INPUT));
     setFixedSize(client);
     m_pEdit = static_cast<QLineEdit*>(GetDlgItem(this, IDC_VALUE));
