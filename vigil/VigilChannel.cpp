@@ -55,25 +55,30 @@ bool PeerIsUs(qintptr fd)
 
 } // namespace
 
-QString CVigilChannel::SocketPath(QString* why)
+QString CVigilChannel::RuntimeDir(QString* why)
 {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    QByteArray dir;
-    if (!xdg.isEmpty() && IsPrivateDir(xdg)) {
-        dir = xdg;
-    } else {
-        dir = QByteArray("/tmp/brisko-") + QByteArray::number(static_cast<qulonglong>(getuid()));
-        if (mkdir(dir.constData(), 0700) != 0 && errno != EEXIST) {
+    if (!xdg.isEmpty() && IsPrivateDir(xdg))
+        return QFile::decodeName(xdg);
+    const QByteArray dir = QByteArray("/tmp/brisko-") + QByteArray::number(static_cast<qulonglong>(getuid()));
+    if (mkdir(dir.constData(), 0700) != 0 && errno != EEXIST) {
+        if (why)
             *why = QStringLiteral("cannot make %1: %2")
                        .arg(QFile::decodeName(dir), QString::fromLocal8Bit(std::strerror(errno)));
-            return QString();
-        }
-        if (!IsPrivateDir(dir)) {
-            *why = QStringLiteral("%1 is not a private directory of ours").arg(QFile::decodeName(dir));
-            return QString();
-        }
+        return QString();
     }
-    return QFile::decodeName(dir) + QStringLiteral("/brisko-trigger");
+    if (!IsPrivateDir(dir)) {
+        if (why)
+            *why = QStringLiteral("%1 is not a private directory of ours").arg(QFile::decodeName(dir));
+        return QString();
+    }
+    return QFile::decodeName(dir);
+}
+
+QString CVigilChannel::SocketPath(QString* why)
+{
+    const QString dir = RuntimeDir(why);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/brisko-trigger");
 }
 
 bool CVigilChannel::Listen(QWidget* window, unsigned int nCommand, QString* why)

@@ -22,6 +22,10 @@ public:
     void Close();
     bool IsListening() const { return m_pServer != nullptr; }
 
+    // The user's private run-time directory: $XDG_RUNTIME_DIR when it is
+    // ours and closed to others, else /tmp/brisko-<uid> made with mode 0700;
+    // empty (with *why) when neither can be used safely.
+    static QString RuntimeDir(QString* why);
     // The socket's path, empty (with *why) when there is no private
     // directory for it.
     static QString SocketPath(QString* why);

@@ -1,31 +1,18 @@
 #include "SingleInstance.h"
 
-#include <QByteArray>
-#include <QDir>
+#include "VigilChannel.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 QString CSingleInstance::RuntimeDir()
 {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QDir(QString::fromLocal8Bit(xdg)).exists())
-        return QString::fromLocal8Bit(xdg);
-
-    // A directory in /tmp could have been made by someone else: use it only
-    // when it is ours and closed to everybody else.
-    const QByteArray path = QByteArray("/tmp/brisko-") + QByteArray::number(static_cast<qulonglong>(getuid()));
-    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    struct stat st;
-    if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()
-        || (st.st_mode & 077) != 0)
-        return QString();
-    return QString::fromLocal8Bit(path);
+    return CVigilChannel::RuntimeDir(nullptr);
 }
 
 bool CSingleInstance::Create(const QString& name)

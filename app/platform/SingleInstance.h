@@ -17,9 +17,8 @@ public:
     void Close();
     QString ErrorText() const { return m_strError; }
 
-    // The private per-user directory for run-time files: $XDG_RUNTIME_DIR,
-    // or /tmp/brisko-<uid> made with mode 0700 when that is unset. Empty
-    // when neither can be used safely.
+    // The private per-user directory for run-time files, shared with the
+    // trigger channel. Empty when none can be used safely.
     static QString RuntimeDir();
 
 private:
