@@ -1,0 +1,437 @@
+// The main window's menus, tray activations, clipboard commands and the
+// instant evaluation under the offscreen platform, whose clipboard lives
+// inside the process.
+
+#include "InputDlg.h"
+#include "ResStrings.h"
+#include "TallyDlg.h"
+#include "TrayIcon.h"
+#include "VarTable.h"
+#include "resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// "id text" for each item, "-" for a separator.
+QStringList Items(const QMenu* menu)
+{
+    QStringList items;
+    for (const QAction* a : menu->actions())
+        items << (a->isSeparator() ? QStringLiteral("-")
+                                   : QString::number(a->data().toInt()) + QLatin1Char(' ') + a->text());
+    return items;
+}
+
+const QAction* ActionOf(const QMenu* menu, int nID)
+{
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator() && a->data().toInt() == nID)
+            return a;
+    return nullptr;
+}
+
+void SetClipboard(const QByteArray& utf8) { QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8)); }
+QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
+
+} // namespace
+
+class MenuTrayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        g_varTable.RemoveAll();
+        m_dlg = new CTallyDlg;
+        QVERIFY(m_dlg->Create());
+        m_dlg->m_bAppActive = 1;   // unpinning would minimise an inactive window
+        m_editor = m_dlg->Editor();
+        m_answer = m_dlg->AnswerField();
+    }
+    void cleanup()
+    {
+        delete m_dlg;
+        g_varTable.RemoveAll();
+    }
+
+    void popupsByPosition_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("0 SysTray") << 0
+            << QStringList{ QString::fromUtf8("32773 表示(&V)"), QString::fromUtf8("32772 ピン(&P)"),
+                            QString::fromUtf8("32784 ﾌｫﾝﾄ(&F)..."), "-", QString::fromUtf8("32771 終了(&Q)") };
+        QTest::newRow("1 Popup") << 1 << QStringList{ QString::fromUtf8("32771 終了(&Q)") };
+        QTest::newRow("2 Main") << 2
+            << QStringList{ QString::fromUtf8("32788 ヘルプ(&H)"), "-", QString::fromUtf8("32786 改行の許可(&R)"),
+                            QString::fromUtf8("32784 ﾌｫﾝﾄ(&F)..."), "-", QString::fromUtf8("32771 終了(&Q)") };
+    }
+    void popupsByPosition()
+    {
+        QFETCH(int, position);
+        QFETCH(QStringList, items);
+        QScopedPointer<QMenu> menu(m_dlg->LoadPopupMenu(position));
+        QVERIFY(menu);
+        QCOMPARE(Items(menu.data()), items);
+    }
+
+    void noPopupPastTheLast()
+    {
+        QVERIFY(!m_dlg->LoadPopupMenu(3));
+        QVERIFY(!m_dlg->LoadPopupMenu(-1));
+    }
+
+    void pinMarkFollowsThePinState()
+    {
+        for (int pinned : { 0, 1, 0 }) {
+            if (m_dlg->m_bPinned != pinned)
+                m_dlg->OnCommand(ID_PIN);
+            QCOMPARE(m_dlg->m_bPinned, pinned);
+            QScopedPointer<QMenu> tray(m_dlg->LoadPopupMenu(0));
+            const QAction* pin = ActionOf(tray.data(), ID_PIN);
+            QVERIFY(pin);
+            QCOMPARE(pin->isCheckable() && pin->isChecked(), pinned != 0);
+            // The popups without it carry no mark at all.
+            for (int position : { 1, 2 }) {
+                QScopedPointer<QMenu> other(m_dlg->LoadPopupMenu(position));
+                for (const QAction* a : other->actions())
+                    QVERIFY2(!a->isChecked(), qPrintable(a->text()));
+            }
+        }
+    }
+
+    void lineBreakMarkFollowsTheEditor()
+    {
+        for (bool wantReturn : { false, true, false }) {
+            if (m_dlg->IsWantReturn() != wantReturn)
+                m_dlg->OnCommand(ID_ALLOW_RETURN);
+            QScopedPointer<QMenu> main(m_dlg->LoadPopupMenu(2));
+            const QAction* item = ActionOf(main.data(), ID_ALLOW_RETURN);
+            QVERIFY(item);
+            QCOMPARE(item->isCheckable() && item->isChecked(), wantReturn);
+        }
+    }
+
+    void choosingAnItemRunsItsCommand()
+    {
+        QScopedPointer<QMenu> main(m_dlg->LoadPopupMenu(2));
+        const_cast<QAction*>(ActionOf(main.data(), ID_ALLOW_RETURN))->trigger();
+        QVERIFY(m_dlg->IsWantReturn());
+        QScopedPointer<QMenu> tray(m_dlg->LoadPopupMenu(0));
+        const_cast<QAction*>(ActionOf(tray.data(), ID_PIN))->trigger();
+        QCOMPARE(m_dlg->m_bPinned, 1);
+        m_dlg->hide();
+        const_cast<QAction*>(ActionOf(tray.data(), ID_SHOW))->trigger();
+        QVERIFY(m_dlg->isVisible());
+    }
+
+    void popupsShownByTheirTriggers_data()
+    {
+        QTest::addColumn<int>("trigger");   // 0 to 3: a right press on the window, where the row says
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("count");
+        QTest::newRow("tray right press: SysTray") << 4 << QString::fromUtf8("32773 表示(&V)") << 5;
+        QTest::newRow("menu button: Main") << int(ID_MENU) << QString::fromUtf8("32788 ヘルプ(&H)") << 6;
+        QTest::newRow("window background: Popup") << 0 << QString::fromUtf8("32771 終了(&Q)") << 1;
+        QTest::newRow("static label: Popup") << 1 << QString::fromUtf8("32771 終了(&Q)") << 1;
+        QTest::newRow("caption bar: Popup") << 2 << QString::fromUtf8("32771 終了(&Q)") << 1;
+        // The band is the sizing frame, outside the client area: no menu.
+        QTest::newRow("sizing band: nothing") << 3 << QString() << 0;
+    }
+    void popupsShownByTheirTriggers()
+    {
+        QFETCH(int, trigger);
+        QFETCH(QString, first);
+        QFETCH(int, count);
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            shown = Items(menu);
+            menu->close();
+        });
+        if (trigger <= 3) {
+            QPoint at;
+            if (trigger == 0) {
+                at = QPoint(m_dlg->width() / 2, m_dlg->height() - 6);   // below the answer field
+                QVERIFY(!m_dlg->childAt(at));
+            } else if (trigger == 1) {
+                const QLabel* label = m_dlg->findChild<QLabel*>();
+                QVERIFY(label);
+                at = label->geometry().center();
+                QCOMPARE(m_dlg->childAt(at), label);
+            } else if (trigger == 2) {
+                at = QPoint(m_dlg->width() - 20, 12);
+            } else {
+                at = QPoint(1, m_dlg->height() / 2);
+            }
+            QTest::mouseClick(trigger == 1 ? m_dlg->childAt(at) : m_dlg, Qt::RightButton, Qt::NoModifier,
+                              trigger == 1 ? m_dlg->childAt(at)->mapFrom(m_dlg, at) : at);
+        } else if (trigger == ID_MENU) {
+            m_dlg->OnCommand(ID_MENU);
+        } else {
+            m_dlg->OnTrayNotify(trigger);
+        }
+        QCoreApplication::processEvents();   // the check runs now even when no menu opened
+        QCOMPARE(shown.size(), count);
+        if (count)
+            QCOMPARE(shown.first(), first);
+    }
+
+    void trayActivations_data()
+    {
+        QTest::addColumn<int>("message");
+        QTest::addColumn<bool>("evaluates");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("left press: clipboard input") << int(CTrayIcon::LBUTTON_DOWN) << true << false;
+        QTest::newRow("double click: show") << int(CTrayIcon::LBUTTON_DBLCLK) << false << true;
+        QTest::newRow("motion") << int(CTrayIcon::MOUSE_MOVE) << false << false;
+        QTest::newRow("left release") << 2 << false << false;
+        QTest::newRow("right release") << 5 << false << false;
+        QTest::newRow("middle press") << int(CTrayIcon::MBUTTON_DOWN) << false << false;
+        QTest::newRow("low bits 0") << 0x200 << false << false;
+        QTest::newRow("low bits 1") << 0x201 << true << false;   // only the low four bits count
+    }
+    void trayActivations()
+    {
+        QFETCH(int, message);
+        QFETCH(bool, evaluates);
+        QFETCH(bool, shows);
+        m_dlg->hide();
+        SetClipboard("2*3");
+        m_dlg->OnTrayNotify(message);
+        QVERIFY(!m_dlg->isVisible());   // showing is posted, never done at once
+        QCoreApplication::processEvents();
+        QCOMPARE(m_editor->toPlainText(), evaluates ? QStringLiteral("2*3") : QString());
+        QCOMPARE(m_answer->text(), evaluates ? QStringLiteral("6") : QString());
+        QCOMPARE(m_dlg->TrayIcon().GetTip(), evaluates ? QStringLiteral("6") : QStringLiteral("Calculator"));
+        QCOMPARE(m_dlg->isVisible(), shows);
+    }
+
+    void instantDisplayTexts_data()
+    {
+        QTest::addColumn<QByteArray>("clipboard");
+        QTest::addColumn<QByteArray>("display");
+        const QByteArray ones24 = QByteArray("+1").repeated(24);
+        const QByteArray fifty = "1" + ones24 + " ";          // 25
+        const QByteArray fiftyOne = "1" + ones24 + "+1";      // 26
+        QCOMPARE(fifty.size(), 50);
+        QCOMPARE(fiftyOne.size(), 51);
+        const QByteArray head48 = "2*3 #" + QByteArray(43, ' ');
+        const QByteArray head47 = "2*3 #" + QByteArray(42, ' ');
+        const QByteArray nichi = QString(QChar(0x65E5)).toUtf8();   // three bytes
+        QTest::newRow("sum") << QByteArray("1+2") << QByteArray("1+2: 3");
+        QTest::newRow("line break as blanks") << QByteArray("2*3\r\n") << QByteArray("2*3  : 6");
+        QTest::newRow("tab as a blank") << QByteArray("1\t+2") << QByteArray("1 +2: 3");
+        QTest::newRow("50 bytes whole") << fifty << fifty + ": 25";
+        QTest::newRow("51 bytes cut") << fiftyOne << fiftyOne.left(50) + "... : 26";
+        // Bytes 48 to 50 are one character: the cut backs off to byte 48.
+        QTest::newRow("cut inside a character") << head48 + nichi << head48 + "... : 6";
+        QTest::newRow("character ending at the cut") << head47 + nichi + " " << head47 + nichi + "... : 6";
+        QTest::newRow("non-ASCII kept") << "1 # " + nichi << "1 # " + nichi + ": 1";
+        QTest::newRow("division by zero") << QByteArray("1/0") << QByteArray("1/0: Division By Zero");
+        QTest::newRow("code without text") << QByteArray("error(30)") << QByteArray("error(30): unknown");
+        QTest::newRow("empty text") << QByteArray("") << QByteArray(": Beg Factor");
+    }
+    void instantDisplayTexts()
+    {
+        QFETCH(QByteArray, clipboard);
+        QFETCH(QByteArray, display);
+        m_editor->setPlainText(QStringLiteral("9"));
+        m_dlg->OnCommand(ID_CALC_ALL);
+        m_editor->setPlainText(QStringLiteral("4+4"));   // not evaluated: must stay as typed
+        SetClipboard(clipboard);
+        m_dlg->OnCommand(ID_INSTANT);
+        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QString::fromUtf8(display));
+        QVERIFY(m_dlg->m_resultTip.isVisible());
+        // Nothing of the main window is touched.
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("4+4"));
+        QCOMPARE(m_answer->text(), QStringLiteral("9"));
+        QCOMPARE(m_dlg->TrayIcon().GetTip(), QStringLiteral("9"));
+        QVERIFY(m_dlg->isVisible());
+    }
+
+    void instantPopupSitsAtThePointer()
+    {
+        QCursor::setPos(400, 300);
+        SetClipboard("1+2");
+        m_dlg->OnCommand(ID_INSTANT);
+        const CResultTip& tip = m_dlg->m_resultTip;
+        const QPoint pointer = QCursor::pos();
+        QCOMPARE(tip.pos(), QPoint(qMax(0, pointer.x() - tip.width() + 4), qMax(0, pointer.y() - tip.height() + 4)));
+        QVERIFY(QApplication::activeWindow() != &tip);
+    }
+
+    void clipboardInputOfTheTrayIsCommand32775()
+    {
+        SetClipboard("1+2");
+        m_dlg->OnCommand(ID_CLIP_INPUT);
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("1+2"));
+        QCOMPARE(m_answer->text(), QStringLiteral("3"));
+        QCOMPARE(m_dlg->TrayIcon().GetTip(), QStringLiteral("3"));
+        // An empty text empties the editor.
+        SetClipboard("");
+        m_dlg->OnCommand(ID_CLIP_INPUT);
+        QVERIFY(m_editor->toPlainText().isEmpty());
+        QCOMPARE(m_answer->text(), QStringLiteral("Beg Factor"));
+    }
+
+    void unknownVariableIsNeverDefinedFromTheClipboard()
+    {
+        m_dlg->OnCommand(ID_USE_VARIABLES);
+        m_dlg->OnCommand(ID_AUTO_DEFINE);
+        SetClipboard("x");
+        m_dlg->OnCommand(ID_CLIP_INPUT);
+        QCOMPARE(m_answer->text(), QStringLiteral("Illegal Variable"));
+        m_dlg->OnCommand(ID_INSTANT);
+        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("x: Illegal Variable"));
+        QCOMPARE(g_varTable.GetCount(), 0);
+        QCOMPARE(m_dlg->m_varListDlg.GetList()->GetItemCount(), 0);
+        QCOMPARE(m_dlg->m_bAutoDefine, 1);   // the option itself is kept
+        // An assignment still defines, as in any evaluation.
+        SetClipboard("x := 4; x * 2");
+        m_dlg->OnCommand(ID_INSTANT);
+        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("x := 4; x * 2: 8"));
+        QCOMPARE(g_varTable.GetCount(), 1);
+    }
+
+    void clipboardOutput_data()
+    {
+        QTest::addColumn<QString>("typed");   // a null string: use the answer as it is
+        QTest::addColumn<bool>("information");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the answer") << QString() << false << "6";
+        QTest::newRow("after information") << QString() << true << QString::fromUtf8(LoadResString(IDS_ABOUT));
+        QTest::newRow("typed into the answer field") << "by hand 42" << false << "by hand 42";
+        QTest::newRow("typed, non-ASCII") << QString::fromUtf8("手で 42") << false << QString::fromUtf8("手で 42");
+        QTest::newRow("emptied answer field") << "" << false << "";
+    }
+    void clipboardOutput()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, information);
+        QFETCH(QString, expected);
+        m_editor->setPlainText(QStringLiteral("2*3"));
+        m_dlg->OnCommand(ID_CALC_ALL);
+        if (information)
+            m_dlg->OnCommand(ID_APP_ABOUT);
+        if (!typed.isNull()) {
+            m_answer->clear();
+            // Key clicks know only ASCII; the rest goes in as an edit would.
+            bool ascii = true;
+            for (QChar c : typed)
+                ascii = ascii && c.unicode() < 0x80;
+            if (ascii)
+                QTest::keyClicks(m_answer, typed);
+            else
+                m_answer->insert(typed);
+        }
+        SetClipboard("before");
+        m_dlg->OnCommand(ID_CLIP_OUTPUT);
+        QCOMPARE(ClipboardText(), expected);
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasText());
+    }
+
+    void clipboardWithoutTextChangesNothing_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::newRow("no formats") << false;
+        QTest::newRow("an image only") << true;
+    }
+    void clipboardWithoutTextChangesNothing()
+    {
+        QFETCH(bool, image);
+        m_editor->setPlainText(QStringLiteral("5-1"));
+        m_dlg->OnCommand(ID_CALC_ALL);
+        SetClipboard("1+2");
+        m_dlg->OnCommand(ID_INSTANT);
+        auto* data = new QMimeData;
+        if (image) {
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            data->setImageData(picture);
+        }
+        QGuiApplication::clipboard()->setMimeData(data);
+        HideTip();
+        m_dlg->OnCommand(ID_CLIP_INPUT);
+        m_dlg->OnCommand(ID_INSTANT);
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("5-1"));
+        QCOMPARE(m_answer->text(), QStringLiteral("4"));
+        QCOMPARE(m_dlg->TrayIcon().GetTip(), QStringLiteral("4"));
+        QVERIFY(!m_dlg->m_resultTip.isVisible());
+        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("1+2: 3"));
+    }
+
+    void clipboardIgnoredWhileThePromptIsOpen()
+    {
+        m_dlg->OnCommand(ID_USE_VARIABLES);
+        m_dlg->OnCommand(ID_AUTO_DEFINE);
+        m_dlg->OnCommand(ID_ASK_ON_DEFINE);
+        m_editor->setPlainText(QStringLiteral("y + 1"));
+        QString editorDuringPrompt, answerDuringPrompt;
+        bool tipShownDuringPrompt = true;
+        QTimer::singleShot(0, [&] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            QVERIFY(prompt);
+            QVERIFY(CInputDlg::IsAsking());
+            SetClipboard("2*3");
+            m_dlg->OnTrayNotify(CTrayIcon::LBUTTON_DOWN);
+            m_dlg->OnCommand(ID_CLIP_INPUT);
+            m_dlg->OnCommand(ID_INSTANT);
+            editorDuringPrompt = m_editor->toPlainText();
+            answerDuringPrompt = m_answer->text();
+            tipShownDuringPrompt = m_dlg->m_resultTip.isVisible();
+            auto* edit = prompt->findChild<QLineEdit*>();
+            QTest::keyClicks(edit, QStringLiteral("4"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QCOMPARE(editorDuringPrompt, QStringLiteral("y + 1"));
+        QVERIFY(answerDuringPrompt.isEmpty());
+        QVERIFY(!tipShownDuringPrompt);
+        QVERIFY(m_dlg->m_resultTip.windowTitle().isEmpty());
+        QCOMPARE(m_answer->text(), QStringLiteral("5"));
+    }
+
+private:
+    void HideTip()
+    {
+        CResultTip& tip = m_dlg->m_resultTip;
+        for (int n = 0; n < 2 && tip.isVisible(); ++n) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(tip.mapToGlobal(QPoint(1, 1))), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&tip, &move);
+        }
+        QVERIFY(!tip.isVisible());
+    }
+
+    CTallyDlg* m_dlg = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QLineEdit* m_answer = nullptr;
+};
+
+int main(int argc, char** argv)
+{
+    // The trigger channel lives in the run-time directory: a private one.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    MenuTrayTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MenuTrayTest.moc"
