@@ -208,15 +208,17 @@ void CTallyDlg::OnQuit()
 
 void CTallyDlg::OnPin()
 {
+    // The chrome is painted whole on every paint, but Qt clips a paint to
+    // what was invalidated: the whole window, so the new pin shows.
     m_bPinned = m_bPinned ? 0 : 1;
     if (m_bPinned) {
         if (isVisible())
-            update(QRect(0, 0, 1, 1));
+            update();
         else
             showNormal();
     } else if (isVisible()) {
         if (m_bAppActive)
-            update(QRect(0, 0, 1, 1));
+            update();
         else
             HideWindow();
     }

@@ -165,7 +165,8 @@ void CTallyDlg::mousePressEvent(QMouseEvent* e)
             StartDrag(edges, e->globalPosition().toPoint());
         else
             OnLButtonDown(0, pt - ClientRect().topLeft());
-    } else if (e->button() == Qt::RightButton) {
+    } else if (e->button() == Qt::RightButton && ClientRect().contains(pt)) {
+        // The sizing band is the frame, not the window's inside.
         OnRButtonDown(0, pt - ClientRect().topLeft());
     }
 }
