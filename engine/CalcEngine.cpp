@@ -64,7 +64,11 @@ int FindFunction(const char* name)
     int high = 13;
     do {
         const int middle = (low + high) / 2;
-        const int c = std::strcmp(name, s_functionNames[middle]);
+        // strcmp's order; most names differ in their first byte already.
+        const char* entry = s_functionNames[middle];
+        int c = static_cast<unsigned char>(name[0]) - static_cast<unsigned char>(entry[0]);
+        if (c == 0 && name[0] != '\0')
+            c = std::strcmp(name + 1, entry + 1);
         if (c == 0)
             return middle;
         if (c < 0)

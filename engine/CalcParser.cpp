@@ -10,6 +10,16 @@ constexpr TokenSet s_separators(2, TK_SEMICOLON, TK_COMMA);
 constexpr TokenSet s_relOps(7, TK_EQ, TK_NE, TK_LT, TK_LE, TK_GT, TK_GE, TK_EQEQ);
 constexpr TokenSet s_mulOps(4, TK_TIMES, TK_SLASH, TK_PERCENT, TK_AND);
 constexpr TokenSet s_addOps(3, TK_PLUS, TK_MINUS, TK_OR);
+// Added to follow sets whole: word-wide unions copy on without the stall a
+// freshly set single bit would cause.
+constexpr TokenSet s_signs(2, TK_PLUS, TK_MINUS);
+constexpr TokenSet s_rightParen(1, TK_RPAREN);
+
+TokenSet With(TokenSet set, const TokenSet& more)
+{
+    set.Union(more);
+    return set;
+}
 
 // Wrapping 32-bit arithmetic, computed in unsigned.
 inline int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
@@ -138,7 +148,7 @@ int CCalcParser::SimpleExpression(TokenSet follow, CalcValue& result)
         const int sign = g_token;
         m_scanner.NextToken();
         // Without TK_OR: a bar right after a signed first term is a syntax error.
-        if (Term(follow.WithList(2, TK_PLUS, TK_MINUS), result) < 0)
+        if (Term(With(follow, s_signs), result) < 0)
             return -1;
         if (sign == TK_MINUS)
             ApplyUnary(result.tag == CV_INTEGER ? UOP_INT_NEG : UOP_REAL_NEG, result);
@@ -230,7 +240,7 @@ int CCalcParser::Factor(TokenSet follow, CalcValue& result)
         }
         if (g_token == TK_LPAREN) {
             m_scanner.NextToken();
-            if (Expression(follow.WithList(1, TK_RPAREN), result) < 0)
+            if (Expression(With(follow, s_rightParen), result) < 0)
                 return -1;
             if (g_token != TK_RPAREN) {
                 SetError(CE_BEG_LEFT_PARENTHESIS);
@@ -260,7 +270,7 @@ int CCalcParser::Factor(TokenSet follow, CalcValue& result)
         break;
     case TK_LPAREN:
         m_scanner.NextToken();
-        if (Expression(follow.WithList(1, TK_RPAREN), result) < 0)
+        if (Expression(With(follow, s_rightParen), result) < 0)
             return -1;
         if (g_token != TK_RPAREN) {
             SetError(CE_BEG_LEFT_PARENTHESIS);

@@ -63,11 +63,13 @@ constexpr unsigned char ClassOf(int c)
 struct CharTables {
     unsigned char cls[256];
     int token[256];
-    constexpr CharTables() : cls{}, token{}
+    unsigned char read[256];   // each byte as NextChar stores it
+    constexpr CharTables() : cls{}, token{}, read{}
     {
         for (int i = 0; i < 256; ++i) {
             cls[i] = ClassOf(i);
             token[i] = TokenOfChar(i);
+            read[i] = (ClassOf(i) & CC_KEEP) ? static_cast<unsigned char>(i) : static_cast<unsigned char>(' ');
         }
     }
 };
@@ -94,19 +96,41 @@ struct CCalcScanner::Cursor {
     signed char c;
     unsigned position;
 
-    // The same as NextChar.
+    // The same as NextChar, with one table giving each byte as it reads.
     void Next()
     {
-        c = static_cast<signed char>(p < end ? *p++ : -1);
+        c = p < end ? static_cast<signed char>(s_charTables.read[*p++]) : static_cast<signed char>(-1);
         ++position;
-        if (!(g_charClass[static_cast<unsigned char>(c)] & CC_KEEP))
-            c = ' ';
     }
 };
 
+__attribute__((always_inline)) inline int CCalcScanner::ReadExponent(Cursor& at, int32_t& k)
+{
+    at.Next();
+    bool minus = false;
+    if (at.c == '+') {
+        at.Next();
+    } else if (at.c == '-') {
+        at.Next();
+        minus = true;
+    }
+    if (!IsDigit(at.c)) {
+        SetError(3);
+        return -1;
+    }
+    uint32_t v = 0;   // wraps as a 32-bit integer
+    do {
+        v = v * 10u + static_cast<uint32_t>(at.c - '0');
+        at.Next();
+    } while (IsDigit(at.c));
+    const uint32_t uk = static_cast<uint32_t>(k);
+    k = static_cast<int32_t>(minus ? uk - v : uk + v);
+    return 0;
+}
+
 // Integer digits accumulate in 32 bits (at most nine decimal ones); a longer
 // literal, a fraction or an exponent makes it real.
-inline void CCalcScanner::ScanNumber(Cursor& at)
+__attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
 {
     g_token = TK_INTEGER;
     uint32_t acc = 0;
@@ -255,30 +279,6 @@ int CCalcScanner::NextToken()
     g_curChar = at.c;
     // Counted in unsigned so that a text beyond 2 GB wraps instead of overflowing.
     m_position = static_cast<int>(at.position);
-    return 0;
-}
-
-int CCalcScanner::ReadExponent(Cursor& at, int32_t& k)
-{
-    at.Next();
-    bool minus = false;
-    if (at.c == '+') {
-        at.Next();
-    } else if (at.c == '-') {
-        at.Next();
-        minus = true;
-    }
-    if (!IsDigit(at.c)) {
-        SetError(3);
-        return -1;
-    }
-    uint32_t v = 0;   // wraps as a 32-bit integer
-    do {
-        v = v * 10u + static_cast<uint32_t>(at.c - '0');
-        at.Next();
-    } while (IsDigit(at.c));
-    const uint32_t uk = static_cast<uint32_t>(k);
-    k = static_cast<int32_t>(minus ? uk - v : uk + v);
     return 0;
 }
 

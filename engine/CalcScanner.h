@@ -86,7 +86,7 @@ public:
 private:
     struct Cursor;
     inline void ScanNumber(Cursor& at);
-    int ReadExponent(Cursor& at, int32_t& k);
+    inline int ReadExponent(Cursor& at, int32_t& k);
     static void ScaleByPowerOfTen(int64_t i, int32_t k);
 
     int m_position;            // characters read, also the error position
