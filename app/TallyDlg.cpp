@@ -246,8 +246,12 @@ bool CTallyDlg::eventFilter(QObject* watched, QEvent* e)
     auto* key = static_cast<QKeyEvent*>(e);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == m_pEditor) {
-        if (enter && !m_bWantReturn && !(key->modifiers() & Qt::ControlModifier)) {
-            m_pDefaultButton->click();
+        if (enter && !m_bWantReturn) {
+            // Ctrl+Enter still breaks the line, as in any dialog's editor.
+            if (key->modifiers() & Qt::ControlModifier)
+                m_pEditor->insertPlainText(QStringLiteral("\n"));
+            else
+                m_pDefaultButton->click();
             return true;
         }
         if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier)) {

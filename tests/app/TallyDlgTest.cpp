@@ -227,6 +227,11 @@ private slots:
         QTest::keyClick(m_editor, Qt::Key_Return);
         QCOMPARE(m_answer->text(), QString("42"));
         QCOMPARE(m_editor->toPlainText(), QString("6*7"));
+        m_editor->moveCursor(QTextCursor::End);   // success selected the whole text
+        QTest::keyClick(m_editor, Qt::Key_Return, Qt::ControlModifier);   // a line break all the same
+        QCOMPARE(m_editor->toPlainText(), QString("6*7\n"));
+        QCOMPARE(m_answer->text(), QString("42"));
+        m_editor->setPlainText(QStringLiteral("6*7"));
         m_dlg->OnCommand(ID_ALLOW_RETURN);
         m_editor->moveCursor(QTextCursor::End);
         QTest::keyClick(m_editor, Qt::Key_Return);
