@@ -1,0 +1,30 @@
+#!/bin/bash
+# brisko on a real X session: one visible main window, the icon docked in the
+# tray host, a statement typed and evaluated with Enter, the answer read back
+# by keyboard and clipboard, and Escape ending the program.
+# Usage: start.sh PATH/TO/brisko [SCREENSHOT_DIR]
+TIME_LIMIT=60
+. "$(dirname "$0")/session.sh"
+
+echo "== start: one window, the icon docked"
+start_brisko
+b=$started
+w=$(main_window "$b")
+await docked "$b" || fail "the tray icon did not dock in trayer: $(xwininfo -id "$tray" -tree)"
+await has_focus "$w" || fail "the main window did not get the focus"
+
+echo "== 7/2.0 and Enter"
+xdotool type --delay 60 '7/2.0'
+xdotool key Return
+answer=$(read_answer)
+[ "$answer" = "3.5" ] || fail "answer field: '$answer', expected 3.5"
+screenshot "$w" main-window
+
+echo "== Escape ends the program"
+xdotool key Escape
+await gone "$b" || fail "brisko still runs after Escape"
+status=0
+wait "$b" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+docked "$b" && fail "the tray icon outlived the program"
+echo "all passed"
