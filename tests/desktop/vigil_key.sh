@@ -52,7 +52,7 @@ export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 # Ready once it says it can activate windows.
-wm_ready() { xprop -root _NET_SUPPORTED | grep -q _NET_ACTIVE_WINDOW; }
+wm_ready() { xprop -root _NET_SUPPORTED | grep _NET_ACTIVE_WINDOW >/dev/null; }
 await wm_ready || fail "openbox did not start"
 
 xterm -name vigilfocus -e sleep 600 &
@@ -91,7 +91,7 @@ expect_command first "$started"
 
 echo "== F10 with NumLock on"
 xdotool key Num_Lock
-xset q | grep -q "Num Lock: *on" || fail "NumLock did not turn on"
+xset q | grep "Num Lock: *on" >/dev/null || fail "NumLock did not turn on"
 start_probe numlock
 xdotool key F10
 expect_command numlock "$started"
