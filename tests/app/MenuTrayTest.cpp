@@ -10,6 +10,8 @@
 #include "resource.h"
 
 #include <QAction>
+#include "WindowTestMain.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -424,14 +426,6 @@ private:
     QLineEdit* m_answer = nullptr;
 };
 
-int main(int argc, char** argv)
-{
-    // The trigger channel lives in the run-time directory: a private one.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    MenuTrayTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+BRISKO_WINDOW_TEST_MAIN(MenuTrayTest)
 
 #include "MenuTrayTest.moc"

@@ -6,6 +6,8 @@
 #include "resource.h"
 
 #include <QAction>
+#include "WindowTestMain.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QScreen>
@@ -153,14 +155,6 @@ private:
     CTallyDlg* m_dlg = nullptr;
 };
 
-int main(int argc, char** argv)
-{
-    // The trigger channel lives in the run-time directory: a private one.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    TallyChromeTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+BRISKO_WINDOW_TEST_MAIN(TallyChromeTest)
 
 #include "TallyChromeTest.moc"

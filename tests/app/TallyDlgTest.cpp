@@ -8,6 +8,8 @@
 #include "VarTable.h"
 #include "resource.h"
 
+#include "WindowTestMain.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -392,14 +394,6 @@ private:
     QLineEdit* m_answer = nullptr;
 };
 
-int main(int argc, char** argv)
-{
-    // The trigger channel lives in the run-time directory: a private one.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    TallyDlgTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+BRISKO_WINDOW_TEST_MAIN(TallyDlgTest)
 
 #include "TallyDlgTest.moc"
