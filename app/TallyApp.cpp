@@ -5,14 +5,22 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
+
 const char* const CTallyApp::s_instanceName = "TallyRunning";
 
 bool CTallyApp::InitInstance()
 {
     CSingleInstance marker;
     if (!marker.Create(QString::fromLatin1(s_instanceName))) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Brisko"),
-                        QString::fromUtf8("プログラムはすでに起動されている可能性があります。"), QMessageBox::Ok);
+        // Say what really stopped us: "already running" only when a copy
+        // holds the lock, anything else is a fault of the run-time directory.
+        std::fprintf(stderr, "brisko: %s\n", marker.ErrorText().toLocal8Bit().constData());
+        const bool running = marker.AnotherCopyRuns();
+        QMessageBox box(running ? QMessageBox::NoIcon : QMessageBox::Critical, QStringLiteral("Brisko"),
+                        running ? QString::fromUtf8("プログラムはすでに起動されている可能性があります。")
+                                : QString::fromUtf8("起動できません。\n%1").arg(marker.ErrorText()),
+                        QMessageBox::Ok);
         box.exec();
         m_nExitCode = 1;
         return false;

@@ -5,6 +5,7 @@
 #include "InputDlg.h"
 #include "LoadToolBarResource.h"
 #include "ResBitmap.h"
+#include "Session.h"
 #include "Vigil.h"
 #include "resource.h"
 #include "ResStrings.h"
@@ -135,6 +136,7 @@ bool CTallyDlg::OnInitDialog()
     m_trayIcon.Add(m_hIcon, windowTitle(), [this](int nMouseMsg) { OnTrayNotify(nMouseMsg); });
     m_varListDlg.Create(this);
     m_resultTip.Create();
+    m_resultTip.SetNoMotionSession(IsWaylandSession());
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(width() + 5, height());
     m_dwCaptionStyle = FindDialogTemplate(IDD_TALLY)->style | 0x00CC0000u;

@@ -119,6 +119,7 @@ protected:
     void OnClipInput();
     void OnClipOutput();
     void OnInstant();
+    void InstantEvaluate(const QByteArray& expr);   // the text of a trigger, from wherever it came
     void OnMenu();
     void OnIDOK();
     void OnIDCANCEL();

@@ -3,6 +3,8 @@
 #include "CalcEngine.h"
 #include "CalcText.h"
 #include "Clipboard.h"
+#include "Session.h"
+#include "Vigil.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -37,8 +39,13 @@ void CTallyDlg::OnInstant()
     if (EvaluationSuspended())
         return;
     QByteArray expr;
-    if (!CClipboard::GetText(expr))
+    if (!Vigil_TakeInstantText(&expr) && !CClipboard::GetText(expr))
         return;
+    InstantEvaluate(expr);
+}
+
+void CTallyDlg::InstantEvaluate(const QByteArray& expr)
+{
     CCharReader reader(expr.constData(), qstrlen(expr.constData()));
     CCalcEngine engine(&reader, &m_varListDlg);
     engine.SetAutoDefine(0);
@@ -53,14 +60,19 @@ void CTallyDlg::OnInstant()
     m_resultTip.ShowAt(&point);
 }
 
-// A Wayland session does not tell where the pointer is: there the popup
-// shows at the centre of the screen that holds the main window.
+// X clients of a Wayland session see the pointer where it last was over an
+// X window, not where it is: there the popup shows at the centre of the
+// screen that holds the main window, where a user finds it at once.
 QPoint CTallyDlg::PointerPosition() const
 {
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (IsWaylandSession()) {
         QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        return screen ? screen->geometry().center() + QPoint(m_resultTip.width() / 2, m_resultTip.height() / 2)
-                      : QPoint();
+        if (!screen)
+            return QPoint();
+        // ShowAt puts the popup's bottom-right corner OVERLAP past the point.
+        const QSize size = m_resultTip.size();
+        return screen->geometry().center()
+            + QPoint(size.width() / 2 - CResultTip::OVERLAP, size.height() / 2 - CResultTip::OVERLAP);
     }
     return QCursor::pos();
 }

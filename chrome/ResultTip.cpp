@@ -3,13 +3,16 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 int CResultTip::s_nMotionsToHide = 0;
 
 CResultTip::CResultTip()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_pFont(nullptr), m_bCreated(false)
+      m_pFont(nullptr), m_bCreated(false), m_bNoMotionSession(false)
 {
+    m_hideTimer.setSingleShot(true);
+    connect(&m_hideTimer, &QTimer::timeout, this, &CResultTip::Hide);
 }
 
 CResultTip::~CResultTip()
@@ -81,18 +84,42 @@ void CResultTip::ShowAt(const QPoint* point)
     // While the grab lasts, motion anywhere on the screen reaches the popup.
     if (QWidget::mouseGrabber() != this)
         grabMouse();
+    // grabMouse() does not say whether the server granted the grab; asking
+    // again does, and repeats the same grab.
+    const bool grabbed = windowHandle() && windowHandle()->setMouseGrabEnabled(true);
     s_nMotionsToHide = 2;
+    if (m_bNoMotionSession || !grabbed)
+        m_hideTimer.start(HideDelayMs(static_cast<int>(windowTitle().toUtf8().size())));
+    else
+        m_hideTimer.stop();
+}
+
+// Long enough to read the text once at a leisurely pace.
+int CResultTip::HideDelayMs(int nTextBytes)
+{
+    return qMin(HIDE_DELAY_MS + 40 * qMax(0, nTextBytes - 40), HIDE_DELAY_MAX_MS);
+}
+
+void CResultTip::Hide()
+{
+    m_hideTimer.stop();
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+    hide();
+}
+
+void CResultTip::OnLButtonDown()
+{
+    if (m_bNoMotionSession)
+        Hide();
 }
 
 void CResultTip::OnMouseMove()
 {
     if (s_nMotionsToHide != 0)
         --s_nMotionsToHide;
-    if (s_nMotionsToHide <= 0) {
-        if (QWidget::mouseGrabber() == this)
-            releaseMouse();
-        hide();
-    }
+    if (s_nMotionsToHide <= 0)
+        Hide();
 }
 
 void CResultTip::OnPaint()
@@ -126,6 +153,13 @@ void CResultTip::mouseMoveEvent(QMouseEvent* e)
 {
     OnMouseMove();
     QWidget::mouseMoveEvent(e);
+}
+
+void CResultTip::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        OnLButtonDown();
+    QWidget::mousePressEvent(e);
 }
 
 void CResultTip::paintEvent(QPaintEvent*) { OnPaint(); }

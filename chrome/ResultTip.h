@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QFont;
@@ -19,24 +20,39 @@ public:
     bool SizeToText(const QString& text);
     void ShowAt(const QPoint* point);
 
+    // Where pointer motion cannot reach the popup (a Wayland session, where
+    // X clients see no motion over native windows), it goes after a while
+    // or at a click instead. A failed grab arms the timer too.
+    void SetNoMotionSession(bool bNoMotion) { m_bNoMotionSession = bNoMotion; }
+    bool IsHideTimerArmed() const { return m_hideTimer.isActive(); }
+    static int HideDelayMs(int nTextBytes);
+
     static int MotionsToHide() { return s_nMotionsToHide; }
 
     static const int MARGIN_X = 8;    // text extent to outer size
     static const int MARGIN_Y = 4;
     static const int OVERLAP = 4;     // the pointer lies this far inside
     static const int TEXT_BYTES = 254;
+    static const int HIDE_DELAY_MS = 4000;      // a short text; longer ones stay longer
+    static const int HIDE_DELAY_MAX_MS = 8000;
 
 protected:
     void OnMouseMove();
     void OnPaint();
 
+    void OnLButtonDown();
+
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
     QFont CurrentFont() const;
+    void Hide();
 
     const QFont* m_pFont;
     bool m_bCreated;
+    bool m_bNoMotionSession;
+    QTimer m_hideTimer;
     static int s_nMotionsToHide;
 };

@@ -81,11 +81,7 @@ int Vigil_UnhookMsgHook()
     return 1;
 }
 
-int Vigil_SendInstant(QString* error)
+bool Vigil_TakeInstantText(QByteArray* text)
 {
-    QString why;
-    const int result = CVigilChannel::Send(&why);
-    if (result != 0 && error)
-        *error = why;
-    return result;
+    return s_pHook && s_pHook->channel.TakeText(text);
 }

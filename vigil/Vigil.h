@@ -1,6 +1,6 @@
 #pragma once
 
-class QString;
+class QByteArray;
 class QWidget;
 
 // The global trigger: while the hook is installed, the user's trigger posts
@@ -16,7 +16,8 @@ int Vigil_SetMsgHook(QWidget* window, int nVirtKey, unsigned int nCommand);
 // Removes the key grab and the channel; 1 if something was installed.
 int Vigil_UnhookMsgHook();
 
-// Asks the running copy for its trigger command through the channel. 0 when
-// the request was handed over; non-zero with a message for people in *error
-// (when error is not null) otherwise, for instance when no copy is running.
-int Vigil_SendInstant(QString* error);
+// The request behind the trigger command being handled, taken once: true
+// with *text when `brisko --instant TEXT` (or a Wayland clipboard read for
+// it) sent a text to evaluate, false when the clipboard is to be read.
+// `brisko --instant` itself is VigilSendRequest (VigilClient.h), Qt-free.
+bool Vigil_TakeInstantText(QByteArray* text);

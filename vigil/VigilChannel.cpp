@@ -1,10 +1,12 @@
 #include "VigilChannel.h"
 
 #include "CommandEvent.h"
+#include "RuntimeDir.h"
+#include "VigilProtocol.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -13,72 +15,80 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+struct CVigilChannel::Peer {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    QByteArray buffer;
+    qint64 started = 0;    // ms on the channel's clock
+    qint64 lastData = 0;
+};
+
 namespace {
 
-const char s_line[] = "instant\n";
-const int s_maxLine = 64;   // a longer line is not ours: drop the peer
+const int s_acceptsPerWake = 64;   // then the event loop gets its turn
 
-// A directory others could have made or can look into is not private.
-bool IsPrivateDir(const QByteArray& path)
+qint64 NowMs()
 {
-    struct stat st;
-    return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()
-        && (st.st_mode & 077) == 0;
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
-// A connected stream socket to path, or -errno.
-int ConnectTo(const QByteArray& path, int flags)
+sockaddr_un AddressOf(const QByteArray& path)
 {
     sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
-    if (path.size() >= static_cast<int>(sizeof addr.sun_path))
-        return -ENAMETOOLONG;
     std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
-    if (fd < 0)
-        return -errno;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        const int error = errno;
-        close(fd);
-        return -error;
-    }
-    return fd;
+    return addr;
 }
 
-bool PeerIsUs(qintptr fd)
+bool PeerIsUs(int fd)
 {
     ucred cred {};
     socklen_t length = sizeof cred;
-    return getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0
-        && length == sizeof cred && cred.uid == getuid();
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && length == sizeof cred
+        && cred.uid == getuid();
 }
+
+// True when something accepts connections at path (or has a full backlog).
+bool SomeoneListens(const QByteArray& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const sockaddr_un addr = AddressOf(path);
+    const bool listens = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN;
+    close(fd);
+    return listens;
+}
+
+QString ErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 } // namespace
 
-QString CVigilChannel::RuntimeDir(QString* why)
+CVigilChannel::CVigilChannel()
 {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && IsPrivateDir(xdg))
-        return QFile::decodeName(xdg);
-    const QByteArray dir = QByteArray("/tmp/brisko-") + QByteArray::number(static_cast<qulonglong>(getuid()));
-    if (mkdir(dir.constData(), 0700) != 0 && errno != EEXIST) {
-        if (why)
-            *why = QStringLiteral("cannot make %1: %2")
-                       .arg(QFile::decodeName(dir), QString::fromLocal8Bit(std::strerror(errno)));
-        return QString();
-    }
-    if (!IsPrivateDir(dir)) {
-        if (why)
-            *why = QStringLiteral("%1 is not a private directory of ours").arg(QFile::decodeName(dir));
-        return QString();
-    }
-    return QFile::decodeName(dir);
+    m_acceptRetry.setSingleShot(true);
+    m_acceptRetry.setInterval(100);
+    connect(&m_acceptRetry, &QTimer::timeout, this, [this] {
+        if (m_pAcceptNotifier)
+            m_pAcceptNotifier->setEnabled(true);
+        OnAcceptable();
+    });
+    m_peerTimer.setInterval(PEER_IDLE_MS / 4);
+    connect(&m_peerTimer, &QTimer::timeout, this, &CVigilChannel::OnPeerTimer);
 }
+
+CVigilChannel::~CVigilChannel() { Close(); }
 
 QString CVigilChannel::SocketPath(QString* why)
 {
-    const QString dir = RuntimeDir(why);
-    return dir.isEmpty() ? QString() : dir + QStringLiteral("/brisko-trigger");
+    std::string reason;
+    const std::string path = BriskoSocketPath(&reason);
+    if (path.empty() && why)
+        *why = QString::fromStdString(reason);
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 bool CVigilChannel::Listen(QWidget* window, unsigned int nCommand, QString* why)
@@ -89,30 +99,34 @@ bool CVigilChannel::Listen(QWidget* window, unsigned int nCommand, QString* why)
         return false;
 
     // A killed copy leaves its socket file behind. Take the name over only
-    // when nothing answers on it: listening replaces the file even while
-    // another copy is serving it.
+    // when nothing answers on it: binding anew would steal it from a copy
+    // that still serves it.
     const QByteArray encoded = QFile::encodeName(path);
     struct stat st;
     if (lstat(encoded.constData(), &st) == 0) {
-        const int fd = ConnectTo(encoded, SOCK_NONBLOCK);
-        if (fd >= 0 || fd == -EAGAIN) {
-            if (fd >= 0)
-                close(fd);
+        if (SomeoneListens(encoded)) {
             *why = QStringLiteral("another copy listens on %1").arg(path);
             return false;
         }
-        QLocalServer::removeServer(path);
+        unlink(encoded.constData());
     }
 
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
-        *why = QStringLiteral("cannot listen on %1: %2").arg(path, server->errorString());
-        delete server;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        *why = QStringLiteral("cannot make a socket: %1").arg(ErrnoText(errno));
         return false;
     }
-    connect(server, &QLocalServer::newConnection, this, &CVigilChannel::OnNewConnection);
-    m_pServer = server;
+    const sockaddr_un addr = AddressOf(encoded);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || chmod(encoded.constData(), 0600) != 0
+        || listen(fd, 64) != 0) {
+        *why = QStringLiteral("cannot listen on %1: %2").arg(path, ErrnoText(errno));
+        close(fd);
+        unlink(encoded.constData());
+        return false;
+    }
+    m_nListenFd = fd;
+    m_pAcceptNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_pAcceptNotifier, &QSocketNotifier::activated, this, &CVigilChannel::OnAcceptable);
     m_strPath = path;
     m_pWindow = window;
     m_nCommand = nCommand;
@@ -121,85 +135,183 @@ bool CVigilChannel::Listen(QWidget* window, unsigned int nCommand, QString* why)
 
 void CVigilChannel::Close()
 {
-    if (!m_pServer)
+    m_acceptRetry.stop();
+    m_peerTimer.stop();
+    m_peers.clear();
+    if (m_nListenFd < 0)
         return;
-    // Closing also removes the socket file.
-    m_pServer->close();
-    delete m_pServer;
-    m_pServer = nullptr;
+    delete m_pAcceptNotifier;
+    m_pAcceptNotifier = nullptr;
+    close(m_nListenFd);
+    m_nListenFd = -1;
+    unlink(QFile::encodeName(m_strPath).constData());
     m_strPath.clear();
     m_pWindow = nullptr;
+    m_bPosted = false;
+    m_bHasText = false;
+    m_text = QByteArray();
 }
 
-void CVigilChannel::OnNewConnection()
+void CVigilChannel::OnAcceptable()
 {
-    while (QLocalSocket* socket = m_pServer->nextPendingConnection()) {
+    for (int n = 0; n < s_acceptsPerWake && m_nListenFd >= 0; ++n) {
+        const int fd = accept4(m_nListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            const int code = errno;
+            if (code == EAGAIN || code == EWOULDBLOCK)
+                return;
+            if (code == EINTR || code == ECONNABORTED || code == EPROTO)
+                continue;
+            // Out of descriptors or memory: the listener stays. Letting the
+            // oldest peer go frees one; with none to let go, wait a little
+            // instead of spinning on a socket that stays readable.
+            if (!m_peers.empty()) {
+                Drop(m_peers.front().get());
+                continue;
+            }
+            m_pAcceptNotifier->setEnabled(false);
+            m_acceptRetry.start();
+            return;
+        }
         // The directory and the socket's mode keep other users out already;
         // the peer's own uid still decides, should either have been opened.
-        if (!PeerIsUs(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
+        if (!PeerIsUs(fd)) {
+            close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (static_cast<int>(m_peers.size()) >= MAX_PEERS)
+            Drop(m_peers.front().get());
+        auto peer = std::make_unique<Peer>();
+        Peer* p = peer.get();
+        p->fd = fd;
+        p->started = p->lastData = NowMs();
+        p->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(p->notifier.get(), &QSocketNotifier::activated, this, [this, p] { OnReadable(p); });
+        m_peers.push_back(std::move(peer));
+        if (!m_peerTimer.isActive())
+            m_peerTimer.start();
+        // A client sends at once: its request is usually there already.
+        OnReadable(p);
     }
 }
 
-// One line per connection: the trigger line fires the command, any other
-// line is ignored; the peer is let go either way.
-void CVigilChannel::OnReadyRead(QLocalSocket* socket)
+void CVigilChannel::OnReadable(Peer* peer)
 {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > s_maxLine)
-            socket->abort();
-        return;
-    }
-    const QByteArray line = socket->readLine(s_maxLine + 1);
-    if (line == s_line && m_pWindow)
-        PostCommand(m_pWindow, static_cast<int>(m_nCommand));
-    socket->disconnectFromServer();
-}
-
-int CVigilChannel::Send(QString* error)
-{
-    QString why;
-    const QString path = SocketPath(&why);
-    if (path.isEmpty()) {
-        *error = why;
-        return 1;
-    }
-    const int fd = ConnectTo(QFile::encodeName(path), 0);
-    if (fd == -ENOENT || fd == -ECONNREFUSED) {
-        *error = QStringLiteral("Brisko is not running");
-        return 1;
-    }
-    if (fd < 0) {
-        *error = QStringLiteral("cannot reach Brisko at %1: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(-fd)));
-        return 1;
-    }
-    if (!PeerIsUs(fd)) {
-        close(fd);
-        *error = QStringLiteral("%1 is served by another user").arg(path);
-        return 1;
-    }
-    const char* p = s_line;
-    size_t left = sizeof s_line - 1;
-    while (left > 0) {
-        // MSG_NOSIGNAL: a copy that goes away meanwhile is an error, not SIGPIPE.
-        const ssize_t n = send(fd, p, left, MSG_NOSIGNAL);
+    bool closed = false;
+    for (;;) {
+        // Never more than the longest request: the rest is not read.
+        const qsizetype room = static_cast<qsizetype>(VIGIL_MAX_HEADER + VIGIL_MAX_TEXT) - peer->buffer.size();
+        if (room <= 0)
+            break;
+        char chunk[65536];
+        const ssize_t n = recv(peer->fd, chunk, static_cast<size_t>(qMin<qsizetype>(room, sizeof chunk)), 0);
+        if (n > 0) {
+            peer->buffer.append(chunk, n);
+            peer->lastData = NowMs();
+            continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            *error = QStringLiteral("cannot write to %1: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-            close(fd);
-            return 1;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        closed = true;
+        break;
     }
-    close(fd);
-    return 0;
+    bool bad = false;
+    if (Judge(peer, &bad)) {
+        // The answer is three bytes on a fresh socket: it fits, or the peer
+        // is gone and has no use for it.
+        (void)send(peer->fd, VIGIL_TAKEN_LINE, sizeof VIGIL_TAKEN_LINE - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        Drop(peer);
+    } else if (bad || closed) {
+        Drop(peer);
+    }
+}
+
+bool CVigilChannel::Judge(Peer* peer, bool* bad)
+{
+    const QByteArray& b = peer->buffer;
+    const qsizetype end = b.indexOf('\n');
+    if (end < 0) {
+        *bad = b.size() > static_cast<qsizetype>(VIGIL_MAX_HEADER);
+        return false;
+    }
+    if (end >= static_cast<qsizetype>(VIGIL_MAX_HEADER)) {
+        *bad = true;
+        return false;
+    }
+    const qsizetype headerSize = end + 1;
+    if (b.left(headerSize) == VIGIL_CLIPBOARD_LINE) {
+        Take(false, QByteArray());
+        return true;
+    }
+    const qsizetype word = sizeof VIGIL_TEXT_WORD - 1;
+    const QByteArray digits = b.mid(word, end - word);
+    bool number = b.startsWith(VIGIL_TEXT_WORD) && !digits.isEmpty() && digits.size() <= 7;
+    for (char c : digits)
+        number = number && c >= '0' && c <= '9';
+    const qsizetype length = number ? digits.toLongLong() : -1;
+    if (length < 0 || length > static_cast<qsizetype>(VIGIL_MAX_TEXT)) {
+        *bad = true;
+        return false;
+    }
+    if (b.size() < headerSize + length)
+        return false;
+    Take(true, b.mid(headerSize, length));
+    return true;
+}
+
+void CVigilChannel::Take(bool hasText, QByteArray text)
+{
+    // A newer request replaces one whose command has not been handled yet:
+    // a burst of triggers costs one evaluation, not a queue of them.
+    m_bHasText = hasText;
+    m_text = std::move(text);
+    if (!m_bPosted && m_pWindow) {
+        m_bPosted = true;
+        PostCommand(m_pWindow, static_cast<int>(m_nCommand));
+    }
+}
+
+bool CVigilChannel::TakeText(QByteArray* text)
+{
+    if (!m_bPosted)
+        return false;
+    m_bPosted = false;
+    const bool hasText = m_bHasText;
+    m_bHasText = false;
+    if (hasText)
+        *text = std::move(m_text);
+    m_text = QByteArray();
+    return hasText;
+}
+
+void CVigilChannel::OnPeerTimer()
+{
+    const qint64 now = NowMs();
+    for (size_t i = 0; i < m_peers.size();) {
+        Peer* peer = m_peers[i].get();
+        if (now - peer->lastData >= PEER_IDLE_MS || now - peer->started >= PEER_TOTAL_MS)
+            Drop(peer);
+        else
+            ++i;
+    }
+}
+
+void CVigilChannel::Drop(Peer* peer)
+{
+    for (auto it = m_peers.begin(); it != m_peers.end(); ++it)
+        if (it->get() == peer) {
+            // Often called from the notifier's own signal: it goes later.
+            peer->notifier->setEnabled(false);
+            peer->notifier.release()->deleteLater();
+            close(peer->fd);
+            m_peers.erase(it);
+            break;
+        }
+    if (m_peers.empty()) {
+        m_peerTimer.stop();
+        // A long request's buffer goes with its peer; keep no spare capacity.
+        m_peers.shrink_to_fit();
+    }
 }

@@ -4,40 +4,61 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
-class QLocalServer;
-class QLocalSocket;
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
 
 // The per-user local trigger channel: a socket in the user's private
-// run-time directory. A peer of the same user that writes the line
-// "instant\n" triggers the command; anything else is dropped.
+// run-time directory. A peer of the same user that sends a request (see
+// VigilProtocol.h) triggers the command; anything else is dropped. However
+// peers behave, the channel stays open: a bounded number are served at
+// once, each for a short time, and a failed accept is retried.
 class CVigilChannel : public QObject {
 public:
-    CVigilChannel() = default;
-    ~CVigilChannel() override { Close(); }
+    CVigilChannel();
+    ~CVigilChannel() override;
 
     // True when listening; otherwise *why says what stopped it.
     bool Listen(QWidget* window, unsigned int nCommand, QString* why);
     void Close();
-    bool IsListening() const { return m_pServer != nullptr; }
+    bool IsListening() const { return m_nListenFd >= 0; }
 
-    // The user's private run-time directory: $XDG_RUNTIME_DIR when it is
-    // ours and closed to others, else /tmp/brisko-<uid> made with mode 0700;
-    // empty (with *why) when neither can be used safely.
-    static QString RuntimeDir(QString* why);
-    // The socket's path, empty (with *why) when there is no private
-    // directory for it.
+    // The request behind the command last posted, taken once: true with
+    // its text when it came with one, false for the clipboard (or when
+    // nothing came through the channel).
+    bool TakeText(QByteArray* text);
+
     static QString SocketPath(QString* why);
-    // Writes the trigger line to the listening copy; 0 on success.
-    static int Send(QString* error);
+
+    static const int MAX_PEERS = 16;      // more at once: the oldest is let go
+    static const int PEER_IDLE_MS = 1000; // a peer silent this long is let go
+    static const int PEER_TOTAL_MS = 3000;
 
 private:
-    void OnNewConnection();
-    void OnReadyRead(QLocalSocket* socket);
+    struct Peer;
 
-    QLocalServer* m_pServer = nullptr;
+    void OnAcceptable();
+    void OnReadable(Peer* peer);
+    void OnPeerTimer();
+    void Drop(Peer* peer);
+    // True when the buffer holds a whole request, which is then taken.
+    bool Judge(Peer* peer, bool* bad);
+    void Take(bool hasText, QByteArray text);
+
+    int m_nListenFd = -1;
+    QSocketNotifier* m_pAcceptNotifier = nullptr;
+    QTimer m_acceptRetry;                    // after a failed accept (no descriptors left)
+    QTimer m_peerTimer;                      // lets idle peers go
+    std::vector<std::unique_ptr<Peer>> m_peers;   // oldest first
     QString m_strPath;
     QPointer<QWidget> m_pWindow;
     unsigned int m_nCommand = 0;
+
+    bool m_bPosted = false;     // a command is on its way and not yet taken
+    bool m_bHasText = false;    // what that command is to evaluate
+    QByteArray m_text;
 };

@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "VigilChannel.h"
+#include "RuntimeDir.h"
 
 #include <QFile>
 
@@ -8,31 +8,47 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-QString CSingleInstance::RuntimeDir()
+QString CSingleInstance::RuntimeDir(QString* why)
 {
-    return CVigilChannel::RuntimeDir(nullptr);
+    std::string reason;
+    const std::string dir = BriskoRuntimeDir(&reason);
+    if (dir.empty() && why)
+        *why = QString::fromStdString(reason);
+    return QFile::decodeName(QByteArray::fromStdString(dir));
 }
 
 bool CSingleInstance::Create(const QString& name)
 {
     Close();
-    const QString dir = RuntimeDir();
-    if (dir.isEmpty()) {
-        m_strError = QStringLiteral("no private run-time directory");
+    m_bAnotherCopy = false;
+    const QString dir = RuntimeDir(&m_strError);
+    if (dir.isEmpty())
+        return false;
+    const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".lock");
+    const QByteArray path = QFile::encodeName(file);
+    // O_NONBLOCK: a FIFO put in the lock file's place must not hang us.
+    const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        m_strError = errno == ELOOP ? QStringLiteral("the lock file %1 is a symbolic link").arg(file)
+                                    : QStringLiteral("cannot open the lock file %1: %2")
+                                          .arg(file, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name + QStringLiteral(".lock"));
-    const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        m_strError = QString::fromLocal8Bit(std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+        m_strError = QStringLiteral("the lock file %1 is not a plain file of ours").arg(file);
+        close(fd);
         return false;
     }
     // flock is released by the kernel when the process ends, even by SIGKILL.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_strError = errno == EWOULDBLOCK ? QStringLiteral("already running")
-                                          : QString::fromLocal8Bit(std::strerror(errno));
+        m_bAnotherCopy = errno == EWOULDBLOCK;
+        m_strError = m_bAnotherCopy ? QStringLiteral("another copy is already running")
+                                    : QStringLiteral("cannot lock %1: %2")
+                                          .arg(file, QString::fromLocal8Bit(std::strerror(errno)));
         close(fd);
         return false;
     }

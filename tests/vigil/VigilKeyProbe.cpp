@@ -6,6 +6,7 @@
 //                             stay connected for 10 s
 //   vigil_key_probe --send    what `brisko --instant` does
 #include "Vigil.h"
+#include "VigilClient.h"
 
 #include "CommandEvent.h"
 
@@ -40,9 +41,9 @@ int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "--send") == 0) {
-        QString error;
-        if (Vigil_SendInstant(&error) != 0) {
-            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        std::string error;
+        if (VigilSendRequest(nullptr, 0, &error) != 0) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
         return 0;

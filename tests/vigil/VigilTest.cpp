@@ -1,10 +1,13 @@
 // The trigger under the offscreen platform: there is no X11 connection, so
 // only the local channel can carry the command.
 #include "Vigil.h"
+#include "VigilClient.h"
+#include "VigilProtocol.h"
 
 #include "CommandEvent.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -12,13 +15,17 @@
 #include <QTest>
 #include <QWidget>
 
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <csignal>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -62,6 +69,51 @@ const QByteArray& ReadPeers(QLocalServer& server, QList<QLocalSocket*>& peers, Q
     return received;
 }
 
+int Send(const char* text = nullptr, std::size_t length = 0, QString* error = nullptr)
+{
+    std::string why;
+    const int result = VigilSendRequest(text, text && !length ? std::strlen(text) : length, &why);
+    if (error)
+        *error = QString::fromStdString(why);
+    return result;
+}
+
+int Send(const QByteArray& text) { return Send(text.constData(), static_cast<std::size_t>(text.size())); }
+
+// A raw connection to the channel, or -1.
+int Connect(int flags = 0)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | flags, 0);
+    const sockaddr_un addr = SocketAddress();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Runs f in a child process while this one serves its events; f's result
+// is the child's exit status.
+template <typename F> int InChild(F f, int timeoutMs = 15000)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(f());
+    int status = -1;
+    QElapsedTimer clock;
+    clock.start();
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (clock.elapsed() > timeoutMs) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // True once the other end has closed: everything it sent has been read.
 bool PeerClosed(int fd)
 {
@@ -81,11 +133,165 @@ private slots:
     {
         CommandWindow window;
         QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
-        QString error;
-        QCOMPARE(Vigil_SendInstant(&error), 0);
+        // The client waits for the answer, so the request is served in a child.
+        QCOMPARE(InChild([] { return Send(); }), 0);
         QTRY_COMPARE(window.commands, QList<int> { ID_INSTANT });
-        QCOMPARE(Vigil_SendInstant(&error), 0);
+        QByteArray text;
+        QVERIFY(!Vigil_TakeInstantText(&text));   // the clipboard's turn
+        QCOMPARE(InChild([] { return Send(); }), 0);
         QTRY_COMPARE(window.commands, (QList<int> { ID_INSTANT, ID_INSTANT }));
+    }
+
+    // `brisko --instant TEXT`: the text comes with the command, byte for byte.
+    void sentTextComesWithTheCommand_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("expression") << QByteArray("2*3");
+        QTest::newRow("empty text") << QByteArray("");
+        QTest::newRow("line breaks and NUL") << QByteArray("1+2\r\n\0x", 7);
+        QTest::newRow("Japanese") << QByteArray("１＋２");
+        QTest::newRow("the longest text") << QByteArray(static_cast<int>(VIGIL_MAX_TEXT), '1');
+    }
+    void sentTextComesWithTheCommand()
+    {
+        QFETCH(QByteArray, text);
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
+        QCOMPARE(InChild([&] { return Send(text); }), 0);
+        QTRY_COMPARE(window.commands, QList<int> { ID_INSTANT });
+        QByteArray got("stale");
+        QVERIFY(Vigil_TakeInstantText(&got));
+        QCOMPARE(got, text);
+        QVERIFY(!Vigil_TakeInstantText(&got));   // taken once
+    }
+
+    void overlongTextIsRefusedByTheClient()
+    {
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
+        const QByteArray text(static_cast<int>(VIGIL_MAX_TEXT) + 1, '1');
+        QString error;
+        QCOMPARE(Send(text.constData(), static_cast<std::size_t>(text.size()), &error), 1);
+        QVERIFY2(error.contains(QStringLiteral("longer than")), qPrintable(error));
+    }
+
+    // Requests that arrive before their command is handled make one
+    // command, and the newest request is the one evaluated.
+    void burstOfRequestsCostsOneCommand()
+    {
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
+        for (const char* text : { "1", "2", "3" }) {
+            const int fd = Connect();
+            const QByteArray message = QByteArray("text 1\n") + text;
+            QCOMPARE(write(fd, message.constData(), static_cast<size_t>(message.size())), message.size());
+            QTRY_VERIFY(PeerClosed(fd));
+            close(fd);
+        }
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.commands, QList<int> { ID_INSTANT });
+        QByteArray got;
+        QVERIFY(Vigil_TakeInstantText(&got));
+        QCOMPARE(got, QByteArray("3"));
+    }
+
+    // A copy that does not serve its socket (stopped, or busy) is given up
+    // on after about two seconds, and that is not reported as success.
+    void clientGivesUpOnACopyThatDoesNotAnswer()
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un addr = SocketAddress();
+        QCOMPARE(bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        QCOMPARE(listen(fd, 1), 0);   // listens, never accepts
+        QElapsedTimer clock;
+        clock.start();
+        int failures = 0;
+        QString error;
+        for (int i = 0; i < 4; ++i)   // more than the backlog holds
+            failures += Send(nullptr, 0, &error);
+        close(fd);
+        unlink(addr.sun_path);
+        QCOMPARE(failures, 4);
+        QVERIFY2(error.contains(QStringLiteral("does not answer")), qPrintable(error));
+        QVERIFY2(clock.elapsed() < 4 * (VIGIL_ANSWER_MS + 500), qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Far more idle peers than the process has descriptors for: the channel
+    // lets the oldest go, never stops listening, and serves a real request
+    // during the flood and after it.
+    void floodOfIdlePeersDoesNotCloseTheChannel()
+    {
+        rlimit old;
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &old), 0);
+        // Room for a few peers only, so that accepting runs out of descriptors.
+        rlimit low = old;
+        low.rlim_cur = static_cast<rlim_t>(QDir(QStringLiteral("/proc/self/fd")).count()) + 4;
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
+
+        int ready[2];
+        QCOMPARE(pipe(ready), 0);
+        std::fflush(nullptr);
+        const pid_t flood = fork();
+        if (flood == 0) {
+            rlimit high = old;
+            high.rlim_cur = old.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &high);
+            int opened = 0;
+            for (int i = 0, tries = 0; i < 1100 && tries < 100000; ++tries) {
+                const int fd = Connect(SOCK_NONBLOCK);
+                if (fd < 0) {
+                    usleep(100);   // the backlog is full until the channel accepts
+                    continue;
+                }
+                ++i;
+                if (send(fd, "inst", 4, MSG_NOSIGNAL) == 4)
+                    ++opened;
+            }
+            (void)!write(ready[1], &opened, sizeof opened);
+            sleep(4);   // holds them still
+            _exit(0);
+        }
+        close(ready[1]);
+        fcntl(ready[0], F_SETFL, O_NONBLOCK);   // the channel must accept meanwhile
+        int opened = 0;
+        while (read(ready[0], &opened, sizeof opened) != sizeof opened)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        close(ready[0]);
+        QVERIFY2(opened > 1000, qPrintable(QString::number(opened)));
+
+        const auto sendWithRoom = [&] {
+            setrlimit(RLIMIT_NOFILE, &old);
+            return Send("7*6");
+        };
+        QCOMPARE(InChild(sendWithRoom), 0);
+        QTRY_COMPARE(window.commands, QList<int> { ID_INSTANT });
+        QByteArray got;
+        QVERIFY(Vigil_TakeInstantText(&got));
+        QCOMPARE(got, QByteArray("7*6"));
+
+        int status = -1;
+        bool reaped = false;
+        const auto reap = [&] { return reaped = reaped || waitpid(flood, &status, WNOHANG) == flood; };
+        QTRY_VERIFY_WITH_TIMEOUT(reap(), 10000);
+        QVERIFY(QFile::exists(SocketPath()));
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &old), 0);
+        QCOMPARE(InChild([] { return Send(); }), 0);
+        QTRY_COMPARE(window.commands, (QList<int> { ID_INSTANT, ID_INSTANT }));
+    }
+
+    // A peer that starts a request and then holds still is let go.
+    void idlePeerIsLetGo()
+    {
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
+        const int fd = Connect();
+        QCOMPARE(write(fd, "text 5\n12", 9), 9);
+        QTRY_VERIFY_WITH_TIMEOUT(PeerClosed(fd), 3000);
+        close(fd);
+        QCoreApplication::sendPostedEvents(&window);
+        QVERIFY(window.commands.isEmpty());
     }
 
     void unhookRemovesTheChannelAndHookWorksAgain()
@@ -96,20 +302,19 @@ private slots:
         QCOMPARE(Vigil_UnhookMsgHook(), 1);
         QCOMPARE(Vigil_UnhookMsgHook(), 0);
         QVERIFY(!QFile::exists(SocketPath()));
-        QString error;
-        QVERIFY(Vigil_SendInstant(&error) != 0);
+        QVERIFY(Send() != 0);
 
         QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
-        QCOMPARE(Vigil_SendInstant(&error), 0);
+        QCOMPARE(InChild([] { return Send(); }), 0);
         QTRY_COMPARE(window.commands, QList<int> { ID_INSTANT });
     }
 
     void nothingListeningIsReported()
     {
         QString error;
-        QVERIFY(Vigil_SendInstant(&error) != 0);
+        QVERIFY(Send(nullptr, 0, &error) != 0);
         QVERIFY2(error.contains(QStringLiteral("not running")), qPrintable(error));
-        QVERIFY(Vigil_SendInstant(nullptr) != 0);
+        QVERIFY(Send("1+2") != 0);
     }
 
     // A killed copy leaves a socket file that nothing listens on.
@@ -123,8 +328,7 @@ private slots:
 
         CommandWindow window;
         QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
-        QString error;
-        QCOMPARE(Vigil_SendInstant(&error), 0);
+        QCOMPARE(InChild([] { return Send(); }), 0);
         QTRY_COMPARE(window.commands, QList<int> { ID_INSTANT });
     }
 
@@ -136,11 +340,13 @@ private slots:
         QVERIFY(other.listen(SocketPath()));
         CommandWindow window;
         QCOMPARE(Vigil_SetMsgHook(&window, 121, ID_INSTANT), 0);
-        QString error;
-        QCOMPARE(Vigil_SendInstant(&error), 0);
+        const int fd = Connect();
+        QVERIFY(fd >= 0);
+        QCOMPARE(write(fd, "instant\n", 8), 8);
         QList<QLocalSocket*> peers;
         QByteArray received;
         QTRY_VERIFY(ReadPeers(other, peers, received).contains("instant\n"));
+        close(fd);
         QVERIFY(window.commands.isEmpty());
     }
 
@@ -155,6 +361,12 @@ private slots:
         QTest::newRow("trigger without the line end") << QByteArray("instant") << 0;
         QTest::newRow("second line is not read") << QByteArray("hello\ninstant\n") << 0;
         QTest::newRow("overlong line") << QByteArray(200, 'i') + "\ninstant\n" << 0;
+        QTest::newRow("text and its bytes") << QByteArray("text 3\n1+2") << 1;
+        QTest::newRow("text shorter than said") << QByteArray("text 4\n1+2") << 0;
+        QTest::newRow("text length not a number") << QByteArray("text 3x\n1+2") << 0;
+        QTest::newRow("text length negative") << QByteArray("text -3\n1+2") << 0;
+        QTest::newRow("text length over the limit") << QByteArray("text 99999999\n1") << 0;
+        QTest::newRow("text without a length") << QByteArray("text \n") << 0;
     }
     void onlyTheTriggerLineFires()
     {

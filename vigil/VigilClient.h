@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The short-lived side of the trigger channel, for `brisko --instant`. No Qt:
+// it runs before, and instead of, any Qt set-up.
+
+// Hands the running copy one request: the clipboard when text is null, else
+// the length bytes at text. 0 once the copy has taken it; 1 with a message
+// for people in *error when no copy runs, it does not answer within
+// VIGIL_ANSWER_MS, or it refuses.
+int VigilSendRequest(const char* text, std::size_t length, std::string* error);
+
+enum WaylandClipboard {
+    WC_TEXT,         // *text holds the clipboard's text
+    WC_NO_TEXT,      // the clipboard holds nothing, or nothing as text
+    WC_UNAVAILABLE,  // wl-paste is not installed or could not be run
+    WC_TOO_LONG,     // over VIGIL_MAX_TEXT bytes
+    WC_NO_ANSWER,    // the program that copied it did not hand it over in time
+};
+
+// The clipboard as the Wayland compositor holds it now, through
+// `wl-paste --no-newline --type text` (wl-clipboard), given up after
+// timeoutMs. X clients of a Wayland session may see a stale copy of it.
+WaylandClipboard ReadWaylandClipboard(std::string* text, int timeoutMs);
