@@ -28,6 +28,10 @@ BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-de
 BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3 time)
 # What the desktop tests need: an X server, a window manager and X clients to drive.
 BRISKO_DESKTOP_TEST_DEPS=(xvfb openbox xdotool x11-utils x11-xserver-utils xterm trayer xclip imagemagick)
+# What the Wayland desktop test needs: a compositor with XWayland and a tray
+# host (sway, swaybar), a native client to hold the focus, the Wayland
+# clipboard and key tools, and a session bus.
+BRISKO_WAYLAND_TEST_DEPS=(sway xwayland foot wl-clipboard wtype dbus-x11 python3)
 # What building and checking the Debian package needs: dpkg-shlibdeps for its
 # dependencies, desktop-file-validate for the launcher entry.
 BRISKO_PACKAGE_DEPS=(dpkg-dev desktop-file-utils)

@@ -1,0 +1,251 @@
+#!/bin/bash
+# The instant evaluation in a Wayland session: sway headless with XWayland,
+# swaybar as the StatusNotifierItem host, foot as the focused native client,
+# F10 bound in sway to `brisko --instant`. A copy made with wl-copy and F10
+# pressed while foot has the focus show the result in a popup at the centre
+# of the screen, foot keeps the focus, a newer copy is the one evaluated, the
+# popup goes away by itself, `brisko --instant TEXT` shows TEXT's result, and
+# the tray icon is registered with the StatusNotifierWatcher and evaluates
+# the clipboard when activated. Prints the F10-to-popup times of 20 rounds.
+# Usage: wayland.sh PATH/TO/brisko
+# Needs sway, xwayland, swaybar, foot, wl-clipboard, wtype, dbus-x11,
+# xdotool and python3. sway refuses to run as root: as root, the test runs
+# itself as an unprivileged user of its own.
+set -euo pipefail
+TIME_LIMIT=${TIME_LIMIT:-120}
+test_user=brisko-wayland-test
+
+if [ "$(id -u)" -eq 0 ]; then
+    id "$test_user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash "$test_user"
+    # The build tree may sit where that user cannot look (under /root): the
+    # test and the program it tests go to a place of its own.
+    stage=$(mktemp -d /tmp/brisko-wayland-stage.XXXXXX)
+    trap 'rm -rf "$stage"' EXIT
+    cp "$0" "$stage/wayland.sh"
+    cp "$1" "$stage/brisko"
+    chmod 755 "$stage" "$stage/wayland.sh" "$stage/brisko"
+    status=0
+    runuser -u "$test_user" -- env -i PATH="$PATH" HOME="/home/$test_user" LANG="${LANG:-C.UTF-8}" \
+        TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" "$stage/wayland.sh" "$stage/brisko" || status=$?
+    exit "$status"
+fi
+
+BRISKO=$(readlink -f "$1")
+work=$(mktemp -d "${TMPDIR:-/tmp}/brisko-wayland.XXXXXX")
+pids=()
+
+cleanup() {
+    local status=$? i
+    trap - EXIT TERM INT HUP
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+    # wl-copy serves its copy from the background until it is replaced.
+    pkill -u "$(id -u)" -x wl-copy 2>/dev/null || true
+    sleep 0.2
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill -9 "${pids[i]}" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    if [ "$status" -ne 0 ] && [ -n "${KEEP_LOGS:-}" ]; then
+        echo "logs kept in $work" >&2
+    else
+        rm -rf "$work"
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'echo "FAIL: interrupted" >&2; exit 124' TERM INT HUP
+
+fail() {
+    echo "FAIL: $*" >&2
+    local f
+    for f in "$work"/*.err; do
+        [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
+    done
+    exit 1
+}
+
+(
+    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+    sleep "$TIME_LIMIT" </dev/null >/dev/null 2>&1 &
+    nap=$!
+    wait "$nap"
+    echo "FAIL: time limit of $TIME_LIMIT s reached" >&2
+    kill -TERM $$ 2>/dev/null
+) &
+pids+=($!)
+
+await() {
+    local i n=$((${AWAIT_TIMEOUT:-10} * 20))
+    for ((i = 0; i < n; i++)); do
+        if "$@" 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+not() { ! "$@"; }
+
+now_ms() { date +%s%3N; }
+
+# The session: its own run-time directory and session bus, sway on the
+# headless back end with one 1024x768 output.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+eval "$(dbus-launch --sh-syntax)"
+cat >"$work/sway.config" <<EOF
+output HEADLESS-1 resolution 1024x768 position 0 0
+bar {
+    position top
+    tray_output *
+}
+bindsym F10 exec "$BRISKO" --instant 2>>"$work/instant.err"
+EOF
+WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+pids+=($!)
+sway_ipc() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null; }
+await sway_ipc || fail "sway did not start: $(tail -n 5 "$work/sway.log")"
+export WAYLAND_DISPLAY=wayland-1
+SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n1)
+export SWAYSOCK
+
+# XWayland starts with the first X client; the session tells its display.
+swaymsg exec "echo \$DISPLAY >$work/display" >/dev/null
+await test -s "$work/display" || fail "no X display from sway"
+DISPLAY=$(cat "$work/display")
+export DISPLAY
+await xdotool getmouselocation >/dev/null || fail "XWayland did not come up on $DISPLAY"
+
+tree() { swaymsg -t get_tree; }
+# The app_id (or X11 class) of the focused window.
+focused() {
+    tree | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("focused"):
+        print(n.get("app_id") or (n.get("window_properties") or {}).get("class") or n.get("name"))
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))'
+}
+focused_is() { [ "$(focused)" = "$1" ]; }
+
+watcher_items() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems
+}
+await watcher_items >/dev/null || fail "swaybar registered no StatusNotifierWatcher"
+
+echo "== brisko starts in the session, its tray icon registered"
+"$BRISKO" >"$work/brisko.out" 2>"$work/brisko.err" &
+brisko_pid=$!
+pids+=("$brisko_pid")
+calculator() { xdotool search --onlyvisible --pid "$brisko_pid" --name '^Calculator$' >/dev/null; }
+await calculator || fail "no Calculator window on $DISPLAY"
+# Items are registered as BUS_NAME/PATH; ours is the one whose bus name
+# belongs to brisko's process.
+bus_pid() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" | awk '/uint32/ { print $2 }'
+}
+our_item() {
+    local entry
+    for entry in $(watcher_items | grep -o '"[^"]*/[^"]*"' | tr -d '"'); do
+        if [ "$(bus_pid "${entry%%/*}")" = "$brisko_pid" ]; then
+            echo "$entry"
+            return 0
+        fi
+    done
+    return 1
+}
+await our_item >/dev/null || fail "the tray icon was not registered: $(watcher_items)"
+item=$(our_item)
+item_path=/${item#*/}
+
+foot --app-id foot >/dev/null 2>"$work/foot.err" &
+pids+=($!)
+await focused_is foot || fail "foot did not get the focus (focused: $(focused))"
+# The pointer over foot: X clients now see a stale position.
+swaymsg 'seat seat0 cursor set 100 600' >/dev/null
+
+popup() { xdotool search --onlyvisible --pid "$brisko_pid" --name "^$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"; }
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+}
+
+# Copies $1 with wl-copy, presses F10 with foot focused and waits for the
+# popup named $2; sets elapsed to the milliseconds from the key to the popup.
+copy_and_trigger() {
+    wl-copy -- "$1" >/dev/null 2>&1 </dev/null
+    local start
+    start=$(now_ms)
+    wtype -k F10
+    local i
+    for ((i = 0; i < 200; i++)); do
+        if tip=$(popup "$2" 2>/dev/null) && [ -n "$tip" ]; then
+            elapsed=$(($(now_ms) - start))
+            return 0
+        fi
+        sleep 0.005
+    done
+    fail "no popup '$2' after F10 (visible: $(xdotool search --onlyvisible --pid "$brisko_pid" getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+}
+
+# At the centre of the one screen, give or take the rounding of halves.
+expect_centred() {
+    geometry "$1"
+    local cx=$((wx + ww / 2)) cy=$((wy + wh / 2))
+    [ $((cx - 512)) -ge -2 ] && [ $((cx - 512)) -le 2 ] && [ $((cy - 384)) -ge -2 ] && [ $((cy - 384)) -le 2 ] \
+        || fail "popup ${ww}x${wh} at ($wx, $wy) is not at the centre of the screen"
+}
+
+echo "== wl-copy 2*3, F10 with foot focused"
+copy_and_trigger '2*3' '2*3: 6'
+[ "$elapsed" -le 1000 ] || fail "the popup took $elapsed ms"
+expect_centred "$tip"
+focused_is foot || fail "foot lost the focus to $(focused)"
+
+echo "== a newer copy is the one evaluated"
+copy_and_trigger '7-2' '7-2: 5'
+focused_is foot || fail "foot lost the focus to $(focused)"
+
+echo "== the popup goes away by itself"
+AWAIT_TIMEOUT=12 await not popup '7-2: 5' >/dev/null || fail "the popup still shows after 12 s"
+focused_is foot || fail "foot lost the focus to $(focused)"
+
+echo "== brisko --instant TEXT"
+"$BRISKO" --instant '10/4.0' 2>"$work/text.err" || fail "--instant TEXT: exit status $?"
+await popup '10/4.0: 2.5' >/dev/null || fail "no popup for --instant TEXT"
+focused_is foot || fail "foot lost the focus to $(focused)"
+
+echo "== the tray icon evaluates the Wayland clipboard when activated"
+wl-copy -- '6*7' >/dev/null 2>&1 </dev/null
+dbus-send --session --type=method_call --dest="${item%%/*}" "$item_path" \
+    org.kde.StatusNotifierItem.Activate int32:100 int32:10
+tooltip() {
+    dbus-send --session --print-reply --dest="${item%%/*}" "$item_path" \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:ToolTip
+}
+tray_answer() { tooltip | grep -q '"42"'; }
+await tray_answer || fail "after Activate the tooltip is: $(tooltip | tr -s ' \n' ' ')"
+
+echo "== 20 rounds of F10"
+times=()
+for ((round = 1; round <= 20; round++)); do
+    copy_and_trigger "$round*3" "$round*3: $((round * 3))"
+    times+=("$elapsed")
+done
+focused_is foot || fail "foot lost the focus to $(focused)"
+sorted=$(printf '%s\n' "${times[@]}" | sort -n)
+median=$(printf '%s\n' "$sorted" | sed -n '10p;11p' | awk '{ s += $1 } END { print s / 2 }')
+echo "F10 to popup in the Wayland session, 20 rounds: median $median ms, slowest $(printf '%s\n' "$sorted" | tail -n1) ms"
+[ -s "$work/instant.err" ] && fail "brisko --instant complained: $(cat "$work/instant.err")"
+echo "all passed"
