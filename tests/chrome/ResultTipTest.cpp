@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QtTest>
 
@@ -135,6 +136,53 @@ private slots:
         QVERIFY(m_tip->isVisible());
         Move();
         QVERIFY(!m_tip->isVisible());
+    }
+
+    // Where no motion can come, the popup goes by itself, or at a click.
+    void noMotionSessionHidesAfterAWhileOrAtAClick()
+    {
+        m_tip->SetNoMotionSession(true);
+        Show();
+        QVERIFY(m_tip->IsHideTimerArmed());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(m_tip->mapToGlobal(QPoint(3, 3))),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_tip, &press);
+        QVERIFY(!m_tip->isVisible());
+        QVERIFY(QWidget::mouseGrabber() != m_tip);
+
+        Show();
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_tip->isVisible(), CResultTip::HIDE_DELAY_MAX_MS + 1000);
+        QVERIFY2(clock.elapsed() >= CResultTip::HIDE_DELAY_MS - 100, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(QWidget::mouseGrabber() != m_tip);
+    }
+
+    // The offscreen platform grants no pointer grab, as a desktop may not:
+    // then the popup goes by itself too.
+    void failedGrabArmsTheTimer()
+    {
+        Show();
+        QVERIFY(m_tip->IsHideTimerArmed());
+        Move();
+        Move();
+        QVERIFY(!m_tip->isVisible());
+        QVERIFY(!m_tip->IsHideTimerArmed());
+    }
+
+    void longerTextsStayLonger_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("short") << 8 << 4000;
+        QTest::newRow("longer") << 90 << 6000;
+        QTest::newRow("the longest the trigger shows") << 156 << 8000;
+    }
+    void longerTextsStayLonger()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, delay);
+        QCOMPARE(CResultTip::HideDelayMs(bytes), delay);
     }
 
     void pressesAndKeysDoNotHide()

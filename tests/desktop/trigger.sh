@@ -50,6 +50,16 @@ pointer 300 250
 expect_popup "2*3: 6" 300 250
 expect_hidden_by_motion
 
+echo "== brisko --instant TEXT, and no timer where motion hides the popup"
+set_clipboard "9-9"
+pointer 420 330
+"$BRISKO" --instant '4*5' 2>"$work/instant.err" || fail "--instant TEXT: exit status $? ($(cat "$work/instant.err"))"
+expect_popup "4*5: 20" 420 330
+# Longer than any time-out of a session where motion cannot come.
+sleep 9
+viewable "$tip" || fail "the popup hid without a motion"
+expect_hidden_by_motion
+
 echo "== brisko --instant with no copy running"
 kill "$b"
 await gone "$b" || fail "brisko did not end on SIGTERM"
