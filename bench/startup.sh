@@ -15,6 +15,9 @@
 # trayer is installed, a tray host, with a private HOME and runtime directory.
 # Debian packages: xvfb openbox xdotool x11-utils (needed), trayer dbus and
 # speedcrunch galculator qalculate-gtk (each skipped with a note when missing).
+# Then the trigger's latency on a running brisko, ROUNDS (40) rounds each:
+# F10 sent through XTEST to the popup mapped, and `brisko --instant TEXT`
+# started to the popup mapped (needs xclip and libxcb-xtest0-dev).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +32,7 @@ for tool in Xvfb openbox xdotool; do
 done
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target brisko brisko_minimal_dialog -j "$(nproc)" >/dev/null
+cmake --build "$build" --target brisko brisko_minimal_dialog brisko_trigger_latency -j "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 helpers=()
@@ -179,3 +182,27 @@ echo "(x time, x RSS: relative to the minimal Qt 6 dialog)"
 for note in "${notes[@]}"; do
     echo "note: $note"
 done
+
+# The trigger: brisko runs in the tray, its popup hidden between rounds.
+latency=$build/bench/brisko_trigger_latency
+if [ -x "$latency" ] && command -v xclip >/dev/null; then
+    "$build/app/brisko" >/dev/null 2>&1 &
+    brisko_pid=$!
+    helpers+=("$brisko_pid")
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --pid "$brisko_pid" --name '^Calculator$' >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    printf '%s' '1+2' | xclip -selection clipboard
+    xdotool mousemove 600 500
+    sleep 0.5
+    rounds=${ROUNDS:-40}
+    echo
+    echo "Trigger to popup mapped on a running brisko ($rounds rounds each, ms)"
+    echo
+    "$latency" key "$rounds" "$build/app/brisko" | awk '{ printf "%-32s median %6s   p95 %6s\n", "F10 (XTEST)", $3, $5 }'
+    "$latency" instant "$rounds" "$build/app/brisko" \
+        | awk '{ printf "%-32s median %6s   p95 %6s\n", "brisko --instant TEXT started", $3, $5 }'
+else
+    echo "note: trigger latency skipped (needs libxcb-xtest0-dev for brisko_trigger_latency, and xclip)"
+fi

@@ -22,7 +22,7 @@ brisko_install_deps() {
 
 # What building Brisko needs.
 BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libgtest-dev libgmock-dev
-                   libbenchmark-dev fonts-noto-cjk)
+                   libbenchmark-dev libxcb-xtest0-dev fonts-noto-cjk)
 # What the tests need beyond that: the sanitizer and fuzzing runtimes, and
 # /usr/bin/time for the peak memory of a large input.
 BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3 time)
