@@ -1,0 +1,94 @@
+#!/bin/bash
+# Resident memory of a running brisko under a long stream of triggers: 20 a
+# second for SOAK_SECONDS (600) seconds, a random expression put on the
+# clipboard for each, alternating F10 and `brisko --instant`, on a private
+# Xvfb with openbox and trayer. Prints VmRSS every 30 s and the
+# growth after the first minute, which should stay within 2 MB.
+# Usage: bench/soak.sh [BUILD_DIR]    (SOAK_SECONDS=N for the length)
+# Debian packages: xvfb openbox trayer xdotool xclip x11-utils.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build-bench"}
+length=${SOAK_SECONDS:-600}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target brisko -j "$(nproc)" >/dev/null
+
+work=$(mktemp -d)
+helpers=()
+cleanup() {
+    local pid
+    for pid in "${helpers[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" >/dev/null 2>&1 &
+helpers+=($!)
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+export DISPLAY=":$(cat "$work/display")"
+mkdir -m 700 "$work/run" "$work/home"
+export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+openbox >/dev/null 2>&1 &
+helpers+=($!)
+sleep 0.5
+trayer --edge top --align right --widthtype request >/dev/null 2>&1 &
+helpers+=($!)
+sleep 0.5
+
+"$build/app/brisko" >/dev/null 2>&1 &
+pid=$!
+helpers+=("$pid")
+for _ in $(seq 200); do
+    xdotool search --onlyvisible --pid "$pid" --name '^Calculator$' >/dev/null 2>&1 && break
+    sleep 0.05
+done
+
+ops=('+' '-' '*' '/' '%' '<' '=' '==')
+expression() {
+    local n=$((RANDOM % 6 + 1)) text=$RANDOM i
+    for ((i = 0; i < n; i++)); do
+        text+="${ops[RANDOM % ${#ops[@]}]}$((RANDOM % 1000))"
+        ((RANDOM % 3)) || text+=".$RANDOM"
+    done
+    ((RANDOM % 5)) || text="sqrt($text)"
+    ((RANDOM % 7)) || text+="$(printf ' %.0s' $(seq $((RANDOM % 60))))+1"
+    printf '%s' "$text"
+}
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+
+echo "brisko pid $pid, $length s of 20 triggers a second"
+start=$SECONDS
+next_sample=0
+minute_kb=
+count=0
+t0=${EPOCHREALTIME/./}
+while [ $((SECONDS - start)) -lt "$length" ]; do
+    expression | xclip -selection clipboard
+    if ((count % 2)); then
+        xdotool key F10
+    else
+        "$build/app/brisko" --instant >/dev/null 2>&1 || echo "--instant failed at trigger $count" >&2
+    fi
+    count=$((count + 1))
+    # 20 a second on average, whatever each trigger cost.
+    wait_us=$((t0 + count * 50000 - ${EPOCHREALTIME/./}))
+    [ "$wait_us" -gt 0 ] && sleep "$(awk -v us="$wait_us" 'BEGIN { printf "%.3f", us / 1e6 }')"
+    elapsed=$((SECONDS - start))
+    if [ "$elapsed" -ge "$next_sample" ]; then
+        kb=$(rss)
+        printf '%4d s  %6d triggers  RSS %.1f MB\n' "$elapsed" "$count" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')"
+        [ "$elapsed" -ge 60 ] && [ -z "$minute_kb" ] && minute_kb=$kb
+        next_sample=$((next_sample + 30))
+    fi
+done
+end_kb=$(rss)
+[ -n "$minute_kb" ] || minute_kb=$end_kb
+echo "after the first minute: $(awk -v a="$end_kb" -v b="$minute_kb" 'BEGIN { printf "%+.1f MB", (a - b) / 1024 }') over $((SECONDS - start - 60)) s ($count triggers)"
