@@ -60,9 +60,18 @@ expression() {
     done
     ((RANDOM % 5)) || text="sqrt($text)"
     ((RANDOM % 7)) || text+="$(printf ' %.0s' $(seq $((RANDOM % 60))))+1"
+    # Now and then a name in Japanese, or any other character: a text from
+    # anywhere, which the popup shows whatever the engine makes of it.
+    if ! ((RANDOM % 4)); then
+        for ((i = RANDOM % 8; i > 0; i--)); do
+            text+=$(printf "\\u$(printf %x $((RANDOM % 3 ? 0x4e00 + RANDOM % 20000 : 0xa0 + RANDOM % 0x2000)))")
+        done
+    fi
     printf '%s' "$text"
 }
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+# Anonymous memory (the heap) and file pages mapped in (fonts, libraries).
+split_rss() { awk '/^RssAnon:/ { a = $2 } /^RssFile:/ { f = $2 } END { printf "anonymous %.1f MB, files %.1f MB", a / 1024, f / 1024 }' "/proc/$pid/status"; }
 
 echo "brisko pid $pid, $length s of 20 triggers a second"
 start=$SECONDS
@@ -84,7 +93,7 @@ while [ $((SECONDS - start)) -lt "$length" ]; do
     elapsed=$((SECONDS - start))
     if [ "$elapsed" -ge "$next_sample" ]; then
         kb=$(rss)
-        printf '%4d s  %6d triggers  RSS %.1f MB\n' "$elapsed" "$count" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')"
+        printf '%4d s  %6d triggers  RSS %.1f MB (%s)\n' "$elapsed" "$count" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$(split_rss)"
         [ "$elapsed" -ge 60 ] && [ -z "$minute_kb" ] && minute_kb=$kb
         next_sample=$((next_sample + 30))
     fi
