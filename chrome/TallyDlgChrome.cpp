@@ -194,8 +194,9 @@ void CTallyDlg::mouseReleaseEvent(QMouseEvent* e)
         m_bManualDrag = false;
 }
 
-// A double click is one press and one ignored double click: the first
-// press has done all there is to do, on the pin as anywhere else.
+// Qt hands the second press of a double click over as the double click
+// alone, and QWidget would pass that on as a press: the first press has
+// done all there is to do, on the pin as anywhere else.
 void CTallyDlg::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 
 void CTallyDlg::paintEvent(QPaintEvent* e) { OnPaint(e->rect()); }

@@ -54,9 +54,9 @@ active=$(caption)
 screenshot "$w" activation-start
 press_pin
 focus_xterm
-await not caption_is "$active" || fail "the caption kept its colour $active when the xterm was activated"
-sleep 0.5
+sleep 1.5
 inactive=$(caption)
+[ "$active" != "$inactive" ] || fail "after the start the caption was $active, as while the xterm is active"
 echo "active $active, inactive $inactive"
 viewable "$w" || fail "the pinned window hid"
 
