@@ -1,6 +1,7 @@
 #include "TallyDlg.h"
 
 #include "ActivationWatch.h"
+#include "Chrome.h"
 #include "CommandEvent.h"
 #include "DialogBuilder.h"
 #include "InputDlg.h"
@@ -137,6 +138,10 @@ bool CTallyDlg::OnInitDialog()
     m_varListDlg.Create(this);
     m_resultTip.Create();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Smaller than this the notches of the corners would meet and the pin
+    // cell be cut; the controls are clipped long before.
+    const ChromeMetrics m = GetChromeMetrics();
+    setMinimumSize(2 * (m.F.width() + m.M.width()), 2 * (m.F.height() + m.M.height()));
     resize(width() + 5, height());
     m_dwCaptionStyle = FindDialogTemplate(IDD_TALLY)->style | 0x00CC0000u;
     if (m_pEditor)

@@ -136,7 +136,7 @@ void CTallyDlg::FollowDrag(const QPoint& screen)
         return;
     }
     QRect g = m_dragGeometry;
-    const QSize least = minimumSizeHint().expandedTo(QSize(2 * FrameWidth() + 40, 2 * FrameWidth() + 40));
+    const QSize least = minimumSize();
     if (m_dragEdges & Qt::LeftEdge)
         g.setLeft(qMin(g.left() + d.x(), g.right() - least.width()));
     if (m_dragEdges & Qt::RightEdge)

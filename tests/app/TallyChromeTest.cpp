@@ -190,11 +190,12 @@ private slots:
         QTest::newRow("narrower only") << QSize(90, 0);
         QTest::newRow("lower only") << QSize(0, 60);
         QTest::newRow("far smaller than any control") << QSize(300, 120);
+        QTest::newRow("as small as it goes") << QSize(1000, 1000);
     }
     void bandStaysChromeAtEverySize()
     {
         QFETCH(QSize, shrink);
-        m_dlg->resize(m_dlg->size() - shrink);
+        m_dlg->resize((m_dlg->size() - shrink).expandedTo(QSize(1, 1)));
         QCoreApplication::processEvents();
         const QImage image = OnScreen();
         QCOMPARE(image.size(), m_dlg->size());
