@@ -66,6 +66,16 @@ xdotool key Escape
 await not viewable "$menu" || fail "Escape did not close the menu"
 sleep 1
 has_focus "$term" || fail "the xterm lost the focus to the menu"
+# Qt still calls the program active; a click into it must still count.
+click_editor "$w"
+await has_focus "$w" || fail "a click into the window did not give it the focus"
+await caption_is "$active" || fail "clicked into after a menu, the caption is $(caption), not the active $active"
+focus_xterm
+await caption_is "$inactive" || fail "the xterm active again, the caption is $(caption), not the inactive $inactive"
+tray_menu
+xdotool key Escape
+await not viewable "$menu" || fail "Escape did not close the menu"
+sleep 1
 # Something must repaint the window to show a wrong state: the pin command does.
 tray_menu
 xdotool key p
