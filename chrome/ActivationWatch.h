@@ -25,7 +25,6 @@ public:
 
     // Asks again now and reports a change.
     void Check();
-    bool IsActive() const { return m_bActive; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
