@@ -1,5 +1,7 @@
 #include "TallyDlg.h"
 
+#include "ActivationWatch.h"
+#include "Chrome.h"
 #include "CommandEvent.h"
 #include "DialogBuilder.h"
 #include "InputDlg.h"
@@ -36,7 +38,7 @@ CTallyDlg::CTallyDlg(QWidget* parent)
       m_hIcon(LoadAppIcon()), m_bPinned(0), m_bAppActive(0),
       m_pEditor(nullptr), m_pAnswer(nullptr), m_pDefaultButton(nullptr), m_pLoop(nullptr),
       m_nModalResult(IDCANCEL), m_bCreated(false), m_bDestroyed(false), m_bWantReturn(false), m_bVarListShown(false),
-      m_bPinOnlyPaint(false), m_bSystemDrag(false), m_bManualDrag(false),
+      m_bPinOnlyPaint(false), m_bSystemDrag(false), m_bManualDrag(false), m_pActivation(nullptr),
       m_bFirstLayout(true), m_nRightMargin(0), m_nBottomMargin(0), m_nFirstWidth(0), m_nFirstHeight(0)
 {
     setWindowIcon(m_hIcon);
@@ -92,8 +94,8 @@ bool CTallyDlg::Create()
     }
     m_pEditor->installEventFilter(this);
     m_pAnswer->installEventFilter(this);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
+    // Activation follows the X server's keyboard focus, menus or not.
+    m_pActivation = new CActivationWatch([this](bool bActive) { OnActivateApp(bActive); }, this);
     m_bCreated = true;
     OnInitDialog();
 
@@ -138,6 +140,10 @@ bool CTallyDlg::OnInitDialog()
     m_resultTip.Create();
     m_resultTip.SetNoMotionSession(IsWaylandSession());
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Smaller than this the notches of the corners would meet and the pin
+    // cell be cut; the controls are clipped long before.
+    const ChromeMetrics m = GetChromeMetrics();
+    setMinimumSize(2 * (m.F.width() + m.M.width()), 2 * (m.F.height() + m.M.height()));
     resize(width() + 5, height());
     m_dwCaptionStyle = FindDialogTemplate(IDD_TALLY)->style | 0x00CC0000u;
     if (m_pEditor)
@@ -181,7 +187,31 @@ void CTallyDlg::LayoutEditor()
 void CTallyDlg::OnSize(int, int, int)
 {
     LayoutEditor();
+    ClipChildrenToClient();
     update();
+}
+
+// The sizing band is the frame, outside the client area: below the first
+// size the controls are cut off at its inner edge, as a child window is
+// clipped to its parent's client area, so the band stays drawn and takes
+// the presses that resize.
+void CTallyDlg::ClipChildrenToClient()
+{
+    const QRect client = ClientRect();
+    for (QObject* object : children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow())
+            continue;
+        if (client.contains(child->geometry())) {
+            if (!child->mask().isEmpty())
+                child->clearMask();
+            continue;
+        }
+        const QRegion visible = QRegion(client.translated(-child->pos())) & child->rect();
+        // An empty mask would mean no mask: a child wholly outside gets a
+        // single pixel of nothing instead.
+        child->setMask(visible.isEmpty() ? QRegion(-1, -1, 1, 1) : visible);
+    }
 }
 
 QString CTallyDlg::OnToolTipText(int nID) const

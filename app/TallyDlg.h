@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class CActivationWatch;
 class QAction;
 class QEventLoop;
 class QMenu;
@@ -133,6 +134,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     void ToggleOption(int& bFlag, int nID);
@@ -143,6 +145,7 @@ private:
     void StartDrag(Qt::Edges edges, const QPoint& screen);
     void FollowDrag(const QPoint& screen);
     void UpdateBandCursor(const QPoint& pt);
+    void ClipChildrenToClient();
     void SelectInEditor(int nErrorPos);
     void SetControlText(QWidget* control, const QByteArray& text);
     static QString ControlText(const QWidget* control);
@@ -164,6 +167,7 @@ private:
     Qt::Edges m_dragEdges;
     QPoint m_dragStart;
     QRect m_dragGeometry;
+    CActivationWatch* m_pActivation;   // the program active or not, from the X focus
 
     // Measured at the first layout.
     bool m_bFirstLayout;

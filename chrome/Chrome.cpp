@@ -8,6 +8,9 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <cmath>
+#include <initializer_list>
+
 namespace {
 
 // Left, top, right, bottom with right and bottom exclusive, as the chrome
@@ -29,6 +32,41 @@ ChromeMetrics GetChromeMetrics()
     return ChromeMetrics{ QSize(1, 1), QSize(4, 4), QSize(18, 18) };
 }
 
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    // Relative luminance of sRGB, as the accessibility guidelines define it.
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+namespace {
+
+const double READABLE = 4.5;
+
+// The title's colour on a caption fill: the first of the palette's roles
+// that reads on it, else black or white, whichever reads better (one of the
+// two always reaches 4.58:1). Themes pair their roles for other uses than
+// a caption: Fusion's white on its highlight blue gives only 3.7:1, a dark
+// theme's bright text on its dark roles is fine.
+QColor ReadableOn(const QColor& fill, const QPalette& palette, QPalette::ColorGroup group,
+                  std::initializer_list<QPalette::ColorRole> roles)
+{
+    for (QPalette::ColorRole role : roles) {
+        const QColor text = palette.color(group, role);
+        if (ContrastRatio(text, fill) >= READABLE)
+            return text;
+    }
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    return ContrastRatio(black, fill) >= ContrastRatio(white, fill) ? black : white;
+}
+
+} // namespace
+
 QColor GetSysColor(int nIndex)
 {
     struct Entry {
@@ -42,10 +80,14 @@ QColor GetSysColor(int nIndex)
         { COLOR_INACTIVEBORDER,      QPalette::Inactive, QPalette::Window },
         { COLOR_ACTIVECAPTION,       QPalette::Active,   QPalette::Highlight },
         { COLOR_INACTIVECAPTION,     QPalette::Inactive, QPalette::Dark },
-        { COLOR_CAPTIONTEXT,         QPalette::Active,   QPalette::HighlightedText },
-        { COLOR_INACTIVECAPTIONTEXT, QPalette::Inactive, QPalette::Light },
     };
     const QPalette palette = QApplication::palette();
+    if (nIndex == COLOR_CAPTIONTEXT)
+        return ReadableOn(GetSysColor(COLOR_ACTIVECAPTION), palette, QPalette::Active,
+                          { QPalette::HighlightedText, QPalette::WindowText, QPalette::Window });
+    if (nIndex == COLOR_INACTIVECAPTIONTEXT)
+        return ReadableOn(GetSysColor(COLOR_INACTIVECAPTION), palette, QPalette::Inactive,
+                          { QPalette::Light, QPalette::WindowText, QPalette::Window });
     for (const Entry& e : s_table)
         if (e.nIndex == nIndex)
             return palette.color(e.group, e.role);

@@ -34,8 +34,12 @@ enum {
     COLOR_INACTIVEBORDER = 11,
     COLOR_INACTIVECAPTIONTEXT = 19,
 };
-// Taken from the application's palette, so the caption follows the theme.
+// Taken from the application's palette, so the caption follows the theme;
+// the title's colours are the palette's that read on the caption's fills.
 QColor GetSysColor(int nIndex);
+
+// The contrast of two colours, 1 to 21 (text wants 4.5 or more).
+double ContrastRatio(const QColor& a, const QColor& b);
 
 // A ring inside r (right and bottom exclusive): left, right, top and bottom
 // strips, in that order.

@@ -4,6 +4,7 @@
 
 #include "TallyDlg.h"
 
+#include "ActivationWatch.h"
 #include "Chrome.h"
 #include "DialogTemplate.h"
 #include "resource.h"
@@ -19,8 +20,10 @@ void CTallyDlg::PaintChrome(QPainter* dc, QRect* pRect)
     DrawChrome(dc, this, m_dwCaptionStyle, m_bAppActive, pRect, 1, &bitmap);
     // The toolbar sits right under the caption bar, at the client area's left edge.
     const QPoint at = pRect->topLeft() + ClientRect().topLeft();
-    if (m_toolBar.pos() != at)
+    if (m_toolBar.pos() != at) {
         m_toolBar.move(at);
+        ClipChildrenToClient();
+    }
 }
 
 void CTallyDlg::OnPaint(const QRect& dirty)
@@ -50,16 +53,20 @@ void CTallyDlg::OnPaint(const QRect& dirty)
 void CTallyDlg::OnActivateApp(bool bActive)
 {
     m_bAppActive = bActive ? 1 : 0;
+    // Nothing else repaints the window when only its activation changes,
+    // and Qt reports the first activation after the first paint.
+    update();
     if (bActive) {
         m_bSystemDrag = false;
         return;
     }
-    // The desktop reports the program inactive for the whole of an
-    // interactive move or resize: that is no other program being chosen.
-    if (m_bSystemDrag)
+    // Where only Qt's word is known, the desktop reports the program
+    // inactive for the whole of an interactive move or resize: that is no
+    // other program being chosen. The X server's focus stays with us then.
+    if (m_bSystemDrag && XFocusIsOurs() < 0)
         return;
-    // Qt calls the program inactive only when none of its own windows is
-    // active, so the variable list, a menu or a dialog never hides it.
+    // Inactive means no window of the program has the focus, so the
+    // variable list, a menu or a dialog never hides it.
     if (!m_bPinned && isVisible())
         HideWindow();
 }
@@ -129,7 +136,7 @@ void CTallyDlg::FollowDrag(const QPoint& screen)
         return;
     }
     QRect g = m_dragGeometry;
-    const QSize least = minimumSizeHint().expandedTo(QSize(2 * FrameWidth() + 40, 2 * FrameWidth() + 40));
+    const QSize least = minimumSize();
     if (m_dragEdges & Qt::LeftEdge)
         g.setLeft(qMin(g.left() + d.x(), g.right() - least.width()));
     if (m_dragEdges & Qt::RightEdge)
@@ -186,5 +193,10 @@ void CTallyDlg::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton)
         m_bManualDrag = false;
 }
+
+// Qt hands the second press of a double click over as the double click
+// alone, and QWidget would pass that on as a press: the first press has
+// done all there is to do, on the pin as anywhere else.
+void CTallyDlg::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 
 void CTallyDlg::paintEvent(QPaintEvent* e) { OnPaint(e->rect()); }

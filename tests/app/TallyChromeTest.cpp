@@ -1,6 +1,10 @@
 // The main window's own chrome: presses on the pin button and the caption,
 // hiding when another program becomes active, and what a paint leaves.
 
+// Mouse events go through the window, as the desktop's do: Qt then finds
+// the child under the pointer and makes double clicks itself.
+#define QTEST_QPA_MOUSE_HANDLING
+
 #include "Chrome.h"
 #include "TallyDlg.h"
 #include "resource.h"
@@ -9,8 +13,11 @@
 #include "WindowTestMain.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,6 +56,29 @@ private slots:
             QVERIFY(m_dlg->isVisible());
             QCOMPARE(m_dlg->pos(), pos);   // a press without motion moves nothing
         }
+    }
+
+    // Qt turns the second press of a quick pair into a double click, which
+    // QWidget would hand to the press handler again.
+    void doubleClickOnThePinTogglesOnce_data()
+    {
+        QTest::addColumn<int>("doubleClicks");
+        QTest::addColumn<int>("pinned");
+        QTest::newRow("one double click pins") << 1 << 1;
+        QTest::newRow("a second one unpins") << 2 << 0;
+    }
+    void doubleClickOnThePinTogglesOnce()
+    {
+        QFETCH(int, doubleClicks);
+        QFETCH(int, pinned);
+        const QPoint pin(5, 5);
+        for (int n = 0; n < doubleClicks; ++n) {
+            QTest::mouseDClick(m_dlg, Qt::LeftButton, Qt::NoModifier, pin);
+            QTest::qWait(500);   // two double clicks, not one quadruple click
+        }
+        QCOMPARE(m_dlg->m_bPinned, pinned);
+        QCoreApplication::processEvents();
+        QCOMPARE(QColor(OnScreen().pixel(5 + 5, 5 + 2)), pinned ? QColor(Qt::black) : QColor(192, 192, 192));
     }
 
     void pinnedByTheCaptionShowsInTheMenuAndTheBitmap()
@@ -134,6 +164,78 @@ private slots:
             QCOMPARE(image.pixel(m_dlg->width() - 6, 6), caption.rgb());
             QCOMPARE(image.pixel(m_dlg->width() - 6, 4 + 18), GetSysColor(COLOR_WINDOWFRAME).rgb());   // caption's bottom line
         }
+    }
+
+    // What reaches the screen after the activation changes, with nothing
+    // else asking for a paint.
+    void activationRepaintsTheCaption()
+    {
+        m_dlg->OnCommand(ID_PIN);   // stays shown while inactive
+        QCoreApplication::processEvents();
+        for (bool active : { true, false, true }) {
+            emit qApp->applicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
+            QCoreApplication::processEvents();
+            const QColor caption = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+            QCOMPARE(QColor(OnScreen().pixel(m_dlg->width() - 6, 6)).name(), caption.name());
+        }
+    }
+
+    // Below the first size the controls are cut off at the client area;
+    // every pixel of the F-wide band is still the chrome's own.
+    void bandStaysChromeAtEverySize_data()
+    {
+        QTest::addColumn<QSize>("shrink");
+        QTest::newRow("first size") << QSize(0, 0);
+        QTest::newRow("narrower and lower, as 314x160") << QSize(60, 27);
+        QTest::newRow("narrower only") << QSize(90, 0);
+        QTest::newRow("lower only") << QSize(0, 60);
+        QTest::newRow("far smaller than any control") << QSize(300, 120);
+        QTest::newRow("as small as it goes") << QSize(1000, 1000);
+    }
+    void bandStaysChromeAtEverySize()
+    {
+        QFETCH(QSize, shrink);
+        m_dlg->resize((m_dlg->size() - shrink).expandedTo(QSize(1, 1)));
+        QCoreApplication::processEvents();
+        const QImage image = OnScreen();
+        QCOMPARE(image.size(), m_dlg->size());
+        const QSet<QRgb> chrome = { GetSysColor(COLOR_WINDOWFRAME).rgb(), GetSysColor(COLOR_ACTIVEBORDER).rgb(),
+                                    GetSysColor(COLOR_INACTIVEBORDER).rgb(), qRgb(0, 0, 0) };
+        const int f = m_dlg->FrameWidth();
+        const QRect inside = image.rect().adjusted(f, f, -f, -f);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!inside.contains(x, y) && !chrome.contains(image.pixel(x, y)))
+                    QFAIL(qPrintable(QStringLiteral("band pixel (%1, %2) of %3x%4 is %5")
+                                         .arg(x).arg(y).arg(image.width()).arg(image.height())
+                                         .arg(QColor(image.pixel(x, y)).name())));
+        // The controls go on to the client area's edge: cut, not moved.
+        const QWidget* editor = m_dlg->Editor();
+        if (shrink.width() > 10)
+            QVERIFY(editor->geometry().right() >= inside.right());
+    }
+
+    // A press on the right band where the editor and the buttons would
+    // reach widens the window (by hand here: no window manager).
+    void rightBandResizesBelowTheFirstSize_data()
+    {
+        QTest::addColumn<bool>("editorRow");
+        QTest::newRow("beside the buttons") << false;
+        QTest::newRow("beside the editor") << true;
+    }
+    void rightBandResizesBelowTheFirstSize()
+    {
+        QFETCH(bool, editorRow);
+        const QSize first = m_dlg->size();
+        m_dlg->resize(first - QSize(60, 27));
+        QCoreApplication::processEvents();
+        const QSize small = m_dlg->size();
+        const QWidget* row = editorRow ? static_cast<QWidget*>(m_dlg->Editor()) : m_dlg->AnswerField();
+        const QPoint band(small.width() - 2, row->geometry().center().y());
+        QTest::mousePress(m_dlg, Qt::LeftButton, Qt::NoModifier, band);
+        QTest::mouseMove(m_dlg, band + QPoint(20, 0));
+        QTest::mouseRelease(m_dlg, Qt::LeftButton, Qt::NoModifier, band + QPoint(20, 0));
+        QCOMPARE(m_dlg->size(), small + QSize(20, 0));
     }
 
     void toolbarLiesUnderTheCaptionBar()

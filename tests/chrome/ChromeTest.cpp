@@ -12,8 +12,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <QWidget>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -47,6 +50,33 @@ QPalette DistinctPalette()
             ++n;
             p.setColor(g, QPalette::ColorRole(role), QColor(40 + 3 * n, 250 - 2 * n, 100 + n));
         }
+    // The title's first choices, dark enough to read on those fills.
+    p.setColor(QPalette::Active, QPalette::HighlightedText, QColor(20, 4, 30));
+    p.setColor(QPalette::Inactive, QPalette::Light, QColor(30, 4, 20));
+    return p;
+}
+
+// Contrast as the accessibility guidelines define it, from sRGB.
+double Wcag(const QColor& a, const QColor& b)
+{
+    auto lin = [](int v) { const double c = v / 255.0; return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    auto lum = [&](const QColor& c) { return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue()); };
+    const double x = lum(a) + 0.05, y = lum(b) + 0.05;
+    return qMax(x, y) / qMin(x, y);
+}
+
+// A dark desktop's palette from its main colours; Qt derives the shades.
+QPalette DarkPalette(QColor window, QColor text, QColor base, QColor highlight, QColor highlightedText)
+{
+    QPalette p(window, window);
+    for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive }) {
+        p.setColor(g, QPalette::WindowText, text);
+        p.setColor(g, QPalette::Text, text);
+        p.setColor(g, QPalette::ButtonText, text);
+        p.setColor(g, QPalette::Base, base);
+        p.setColor(g, QPalette::Highlight, highlight);
+        p.setColor(g, QPalette::HighlightedText, highlightedText);
+    }
     return p;
 }
 
@@ -101,6 +131,36 @@ private slots:
         const QColor after = GetSysColor(COLOR_ACTIVECAPTION);
         QApplication::setPalette(DistinctPalette());
         QVERIFY(before != after);
+    }
+
+    // Title on caption, active and inactive, on light and dark desktops.
+    void captionTextReads_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("Qt's default light palette") << QApplication::style()->standardPalette();
+        QTest::newRow("light, derived by Qt from #efefef") << QPalette(QColor(0xef, 0xef, 0xef));
+        QTest::newRow("dark, derived by Qt from #353535") << QPalette(QColor(0x35, 0x35, 0x35));
+        QTest::newRow("dark, Adwaita's colours")
+            << DarkPalette(QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec), QColor(0x2d, 0x2d, 0x2d),
+                           QColor(0x15, 0x53, 0x9e), QColor(0xff, 0xff, 0xff));
+        // A light accent with light text: the theme's own pair reads badly.
+        QTest::newRow("dark, Breeze's colours")
+            << DarkPalette(QColor(0x31, 0x36, 0x3b), QColor(0xef, 0xf0, 0xf1), QColor(0x23, 0x26, 0x29),
+                           QColor(0x3d, 0xae, 0xe9), QColor(0xef, 0xf0, 0xf1));
+    }
+    void captionTextReads()
+    {
+        QFETCH(QPalette, palette);
+        QApplication::setPalette(palette);
+        const QColor fills[] = { GetSysColor(COLOR_ACTIVECAPTION), GetSysColor(COLOR_INACTIVECAPTION) };
+        const QColor texts[] = { GetSysColor(COLOR_CAPTIONTEXT), GetSysColor(COLOR_INACTIVECAPTIONTEXT) };
+        QApplication::setPalette(DistinctPalette());
+        QVERIFY(fills[0] != fills[1]);   // the caption still shows which it is
+        for (int n : { 0, 1 }) {
+            const double ratio = Wcag(texts[n], fills[n]);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3 is %4:1").arg(n ? "inactive" : "active")
+                                                  .arg(texts[n].name(), fills[n].name()).arg(ratio)));
+        }
     }
 
     void chromeColoursAt320x160_data()

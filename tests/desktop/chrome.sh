@@ -1,8 +1,9 @@
 #!/bin/bash
 # The self-painted caption bar under a window manager: the pin button pins
 # (the window then stays when another client is activated) and unpins (it
-# then hides), a drag on the caption moves the window and a drag on the right
-# band widens it, the editor following.
+# then hides), a double click on it toggles once, a drag on the caption moves
+# the window and a drag on the right band widens it, the editor following;
+# below the first size the controls leave the band alone, which still resizes.
 # Usage: chrome.sh PATH/TO/brisko [SCREENSHOT_DIR]
 TIME_LIMIT=90
 . "$(dirname "$0")/session.sh"
@@ -41,6 +42,26 @@ focus_xterm
 sleep 2
 viewable "$w" || fail "the pinned window hid when the xterm was activated"
 screenshot "$w" main-inactive
+
+echo "== a double click on the pin toggles once"
+xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
+await has_focus "$w" || fail "the main window cannot be activated again"
+sleep 0.5
+pinned=$(pixels "$w" "$pin")
+[ "$pinned" != "$unpinned" ] || fail "pinned and unpinned bitmaps look the same"
+double_click_pin() {
+    geometry "$w"
+    pointer $((wx + 12)) $((wy + 12))
+    xdotool click --repeat 2 --delay 120 1
+    sleep 1
+}
+double_click_pin
+pixels_are "$w" "$pin" "$unpinned" || fail "a double click on the pinned pin button did not unpin it once"
+double_click_pin
+pixels_are "$w" "$pin" "$pinned" || fail "a double click on the unpinned pin button did not pin it once"
+focus_xterm
+sleep 2
+viewable "$w" || fail "pinned by a double click, the window hid when the xterm was activated"
 
 echo "== unpinned, it hides"
 xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
@@ -93,4 +114,34 @@ viewable "$w" || fail "the window hid after the resize"
 await pixels_are "$w" "$(right_of_editor)" "$before" \
     || fail "the editor's right part is not where it was relative to the right edge"
 screenshot "$w" main-widened
+
+echo "== below the first size the band stays the chrome's and resizes"
+# The colours in window $1's rectangle $2, one a line.
+colours() {
+    import -window "$1" png:- 2>/dev/null | convert png:- -crop "$2" +repage -unique-colors -depth 8 txt:- \
+        | grep -o '#[0-9A-Fa-f]\{6\}' | sort -u
+}
+# The right and the bottom band, 4 pixels wide, of a ${ww}x${wh} window.
+right_band() { echo "4x${wh}+$((ww - 4))+0"; }
+bottom_band() { echo "${ww}x4+0+$((wh - 4))"; }
+xdotool windowsize "$w" "$w0" "$h0"
+await at_geometry "$x0 $y0 $w0 $h0" || fail "the window did not return to its first size"
+sleep 0.5
+band_colours=$( (colours "$w" "$(right_band)"; colours "$w" "$(bottom_band)") | sort -u)
+small_w=$((w0 - 60)) small_h=$((h0 - 27))
+xdotool windowsize "$w" "$small_w" "$small_h"
+await at_geometry "$x0 $y0 $small_w $small_h" || fail "the window is ${ww}x${wh}, not ${small_w}x${small_h}"
+sleep 0.5
+screenshot "$w" main-small
+for band in "$(right_band)" "$(bottom_band)"; do
+    extra=$(colours "$w" "$band" | grep -vxF "$band_colours" | head -n 5 | tr "\n" " " || true)
+    [ -z "$extra" ] || fail "at ${small_w}x${small_h} the band $band shows colours not of the chrome: $extra"
+done
+# The right band beside the editor, the bottom band under it.
+drag $((x0 + small_w - 2)) $((y0 + small_h - 30)) 30 0
+await at_geometry "$x0 $y0 $((small_w + 30)) $small_h" \
+    || fail "a drag by 30 on the right band beside the editor left the window ${ww}x${wh}"
+drag $((x0 + small_w / 2)) $((y0 + small_h - 2)) 0 20
+await at_geometry "$x0 $y0 $((small_w + 30)) $((small_h + 20))" \
+    || fail "a drag by 20 on the bottom band under the editor left the window ${ww}x${wh}"
 echo "all passed"
