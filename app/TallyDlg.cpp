@@ -9,6 +9,7 @@
 #include "resource.h"
 #include "ResStrings.h"
 #include "toolbar128.h"
+#include "accelerators.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -91,6 +92,8 @@ bool CTallyDlg::Create()
     }
     m_pEditor->installEventFilter(this);
     m_pAnswer->installEventFilter(this);
+    CreateActions();
+    NameControls();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
     m_bCreated = true;
@@ -182,12 +185,16 @@ void CTallyDlg::OnSize(int, int, int)
     update();
 }
 
+// The button's text and, so that the keys can be learnt, its keys.
 QString CTallyDlg::OnToolTipText(int nID) const
 {
     const int nIndex = m_toolBar.CommandToIndex(nID);
     if (static_cast<unsigned>(nIndex) >= static_cast<unsigned>(TOOLTIP_COUNT))
         return QString();
-    return QString::fromUtf8(g_toolTipText[nIndex]).left(79);
+    QString text = QString::fromUtf8(g_toolTipText[nIndex]);
+    if (*AcceleratorText(nID))
+        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(AcceleratorText(nID)));
+    return text.left(79);
 }
 
 QString CTallyDlg::ControlText(const QWidget* control)
@@ -209,8 +216,10 @@ void CTallyDlg::SetControlText(QWidget* control, const QByteArray& text)
         return;
     if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
         edit->setPlainText(value);
-    else if (auto* line = qobject_cast<QLineEdit*>(control))
+    else if (auto* line = qobject_cast<QLineEdit*>(control)) {
         line->setText(value);
+        line->setCursorPosition(0);   // a long answer shows from its start, not its end
+    }
 }
 
 bool CTallyDlg::UpdateData(bool bSaveAndValidate)
