@@ -1,0 +1,36 @@
+#!/bin/bash
+# Brisko as a screen reader reads it, over AT-SPI: Japanese names and the
+# right roles for the editor, the answer field, the buttons and the twelve
+# toolbar buttons (push buttons, the three options toggles); pressing and
+# toggling through AT-SPI runs the commands and leaves no button stuck.
+# Usage: accessibility.sh PATH/TO/brisko [SCREENSHOT_DIR]
+# Needs, beyond session.sh's tools: dbus-daemon, at-spi2-core and
+# python3-pyatspi (Debian's /usr/bin/python3).
+TIME_LIMIT=90
+. "$(dirname "$0")/session.sh"
+
+spi_launcher=/usr/libexec/at-spi-bus-launcher
+[ -x "$spi_launcher" ] || fail "no $spi_launcher (at-spi2-core)"
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "no pyatspi for /usr/bin/python3 (python3-pyatspi)"
+
+# A session bus of the test's own, for the accessibility bus. Nothing on it
+# serves the StatusNotifierItem watcher, so the tray icon still goes the
+# XEmbed way to trayer.
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
+pids+=($!)
+await test -s "$work/bus" || fail "the session bus did not start: $(cat "$work/dbus.log")"
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+"$spi_launcher" --launch-immediately >"$work/spi.log" 2>&1 &
+pids+=($!)
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+start_brisko
+b=$started
+main_window "$b" >/dev/null
+await docked "$b" || fail "the tray icon did not dock beside a session bus"
+
+/usr/bin/python3 "$(dirname "$0")/accessibility.py" "$b" >"$work/atspi.out" 2>"$work/atspi.err" ||
+    fail "AT-SPI: $(cat "$work/atspi.out" "$work/atspi.err")"
+cat "$work/atspi.out"
+echo "all passed"
