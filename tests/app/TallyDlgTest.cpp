@@ -416,6 +416,38 @@ private slots:
         QVERIFY(m_editor->toPlainText().isEmpty());
     }
 
+    void toolbarIsReachedByTabAndPressedBySpace()
+    {
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+        QWidget* menuButton = GetDlgItem(m_dlg, ID_MENU);
+        menuButton->setFocus();
+        QList<QWidget*> chain;
+        for (int n = 0; n < 20 && (chain.isEmpty() || chain.last() != m_editor); ++n) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget();
+        }
+        // After the last control, the toolbar from left to right, then the editor.
+        QList<QWidget*> expected;
+        for (int i = 0; i < TOOLTIP_COUNT; ++i)
+            if (QToolButton* button = m_dlg->m_toolBar.ButtonAt(i))
+                expected << button;
+        expected << m_editor;
+        QCOMPARE(chain, expected);
+
+        m_editor->setPlainText(QStringLiteral("1+2"));
+        QToolButton* erase = m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_ERASE));
+        erase->setFocus();
+        QTest::keyClick(erase, Qt::Key_Space);
+        QVERIFY(m_editor->toPlainText().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(erase));
+        // A click leaves the focus where it was.
+        m_editor->setFocus();
+        QTest::mouseClick(m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_USE_VARIABLES)), Qt::LeftButton);
+        QCOMPARE(m_dlg->m_bUseVariables, 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_editor));
+    }
+
     void keysLeaveEditingAndTheTriggerAlone()
     {
         QList<QKeySequence> taken;
