@@ -59,11 +59,12 @@ bool CHelpViewer::OpenFile(QWidget* owner, const QString& file)
 
     QTextBrowser* browser = Window(owner);
     if (!browser) {
-        // A window of its own over the main window, which stays on top;
-        // Tab walks its links, Enter follows one, Esc closes it.
+        // A window of its own, on top as the main window is, or the main
+        // window would cover it; Tab walks its links, Enter follows one, Esc
+        // closes it.
         browser = new QTextBrowser(owner);
         browser->setObjectName(QLatin1String(s_windowName));
-        browser->setWindowFlags(Qt::Window);
+        browser->setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
         browser->setOpenExternalLinks(true);
         browser->resize(640, 560);
         auto* close = new QAction(browser);

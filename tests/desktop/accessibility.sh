@@ -27,10 +27,27 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 start_brisko
 b=$started
-main_window "$b" >/dev/null
+w=$(main_window "$b")
 await docked "$b" || fail "the tray icon did not dock beside a session bus"
 
+echo "== read and driven over AT-SPI"
 /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$b" >"$work/atspi.out" 2>"$work/atspi.err" ||
     fail "AT-SPI: $(cat "$work/atspi.out" "$work/atspi.err")"
 cat "$work/atspi.out"
+
+echo "== F1: the help in a window of brisko's own, Esc closes it"
+xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
+await has_focus "$w" || fail "the main window did not get the focus"
+xdotool key F1
+await visible_named "$b" "Brisko ヘルプ" >/dev/null || fail "F1 showed no help window"
+help=$(visible_named "$b" "Brisko ヘルプ" | sed -n 1p)
+screenshot "$help" help-window
+# The main window stays on top: the help must too, or it lies beneath.
+[[ $(xprop -id "$help" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]] || fail "the help window is not kept on top"
+await has_focus "$help" || fail "the help window did not take the focus"
+xdotool key Escape
+await not viewable "$help" || fail "Esc left the help window open"
+sleep 0.5
+gone "$b" && fail "Esc in the help window ended brisko"
+viewable "$w" || fail "the main window went with the help window"
 echo "all passed"
