@@ -2,7 +2,9 @@
 # Brisko as a screen reader reads it, over AT-SPI: Japanese names and the
 # right roles for the editor, the answer field, the buttons and the twelve
 # toolbar buttons (push buttons, the three options toggles); pressing and
-# toggling through AT-SPI runs the commands and leaves no button stuck.
+# toggling through AT-SPI runs the commands and leaves no button stuck; F1
+# shows the help in a window of its own and Ctrl+Shift+F the font dialog in
+# Japanese.
 # Usage: accessibility.sh PATH/TO/brisko [SCREENSHOT_DIR]
 # Needs, beyond session.sh's tools: dbus-daemon, at-spi2-core and
 # python3-pyatspi (Debian's /usr/bin/python3).
@@ -50,4 +52,19 @@ await not viewable "$help" || fail "Esc left the help window open"
 sleep 0.5
 gone "$b" && fail "Esc in the help window ended brisko"
 viewable "$w" || fail "the main window went with the help window"
+
+echo "== Ctrl+Shift+F: the font dialog, in Japanese"
+xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
+await has_focus "$w" || fail "the main window did not get the focus back"
+known=$(xretry xdotool search --onlyvisible --pid "$b")
+xdotool key ctrl+shift+f
+dialog_up() { xretry xdotool search --onlyvisible --pid "$b" | grep -vxF "$known" >/dev/null; }
+await dialog_up || fail "Ctrl+Shift+F opened no window"
+dialog=$(xretry xdotool search --onlyvisible --pid "$b" | grep -vxF "$known" | sed -n 1p)
+title=$(xdotool getwindowname "$dialog")
+screenshot "$dialog" font-dialog
+[ "$title" != "Select Font" ] && LC_ALL=C grep -q $'[\x80-\xff]' <<<"$title" ||
+    fail "the font dialog's title is '$title', not Qt's Japanese text"
+xdotool key Escape
+await not viewable "$dialog" || fail "Esc left the font dialog open"
 echo "all passed"
