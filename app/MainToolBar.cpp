@@ -2,11 +2,15 @@
 
 #include "ResBitmap.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOption>
 #include <QToolButton>
 #include <QToolTip>
@@ -19,9 +23,86 @@ class CToolBarButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
 
+    QPointer<QAction> m_pAction;   // the command's action, once attached
+
 protected:
     void nextCheckState() override {}
 };
+
+// What a screen reader gets: a push button for a command, a check box for
+// an option, and "press" and "toggle" both a click, so the command alone
+// decides the state. Qt's own makes any checkable button a check box and
+// lets "toggle" flip it behind the command's back.
+class CToolBarButtonAccessible : public QAccessibleWidget {
+public:
+    explicit CToolBarButtonAccessible(CToolBarButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAccessible::Role role() const override
+    {
+        return Button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = Button()->isCheckable();
+        state.checked = Button()->isChecked();
+        state.pressed = Button()->isDown();
+        return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Accelerator)
+            return Keys().join(QStringLiteral(", "));
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (Button()->isEnabled()) {
+            if (Button()->isCheckable())
+                names << toggleAction();
+            names << pressAction();
+        }
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (!Button()->isEnabled())
+            return;
+        if (name == pressAction() || name == toggleAction())
+            Button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        return name == pressAction() || name == toggleAction() ? Keys() : QStringList();
+    }
+
+private:
+    CToolBarButton* Button() const { return static_cast<CToolBarButton*>(widget()); }
+
+    QStringList Keys() const
+    {
+        QStringList keys;
+        if (Button()->m_pAction)
+            for (const QKeySequence& key : Button()->m_pAction->shortcuts())
+                keys << key.toString(QKeySequence::NativeText);
+        return keys;
+    }
+};
+
+QAccessibleInterface* ToolBarButtonAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* button = dynamic_cast<CToolBarButton*>(object))
+        return new CToolBarButtonAccessible(button);
+    return nullptr;
+}
 
 // A gap of a given width with the style's separator line in its middle.
 class CToolBarSeparator : public QWidget {
@@ -77,6 +158,11 @@ CMainToolBar::CMainToolBar()
     setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(0);
     layout()->setContentsMargins(0, 0, 0, 0);
+    static bool s_bFactoryInstalled = false;
+    if (!s_bFactoryInstalled) {
+        QAccessible::installFactory(ToolBarButtonAccessibleFactory);
+        s_bFactoryInstalled = true;
+    }
 }
 
 CMainToolBar::~CMainToolBar() = default;
@@ -101,8 +187,8 @@ int CMainToolBar::AddButton(int nCommand, int nImage)
         return -1;
     auto* button = new CToolBarButton(this);
     button->setAutoRaise(true);
-    button->setCheckable(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it, a click leaves the focus where it was (in the editor).
+    button->setFocusPolicy(Qt::TabFocus);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIconSize(m_bitmapSize);
     button->setFixedSize(ButtonSize());
@@ -112,8 +198,8 @@ int CMainToolBar::AddButton(int nCommand, int nImage)
     m_items.append(Item{ nCommand, nImage, button });
     if (nImage < m_images.size())
         button->setIcon(CrispIcon(m_images[nImage]));
-    if (m_toolTipText)
-        button->setAccessibleName(m_toolTipText(nCommand));
+    if (m_nameText || m_toolTipText)
+        button->setAccessibleName(m_nameText ? m_nameText(nCommand) : m_toolTipText(nCommand));
     FitToContents();
     return int(m_items.size()) - 1;
 }
@@ -182,7 +268,10 @@ bool CMainToolBar::PressButton(int nCommand, bool bPress)
     const Item* item = FindButton(nCommand);
     if (!item)
         return false;
-    static_cast<QToolButton*>(item->pWidget)->setChecked(bPress);
+    auto* button = static_cast<QToolButton*>(item->pWidget);
+    if (bPress)
+        button->setCheckable(true);
+    button->setChecked(bPress);
     return true;
 }
 
@@ -217,6 +306,33 @@ void CMainToolBar::SetToolTipProvider(std::function<QString(int nID)> provider)
     UpdateAccessibleNames();
 }
 
+void CMainToolBar::SetNameProvider(std::function<QString(int nID)> provider)
+{
+    m_nameText = std::move(provider);
+    UpdateAccessibleNames();
+}
+
+bool CMainToolBar::AttachAction(int nCommand, QAction* action)
+{
+    const Item* item = FindButton(nCommand);
+    if (!item || !action)
+        return false;
+    auto* button = static_cast<CToolBarButton*>(item->pWidget);
+    if (button->m_pAction)
+        disconnect(button->m_pAction, nullptr, this, nullptr);
+    button->m_pAction = action;
+    button->setCheckable(action->isCheckable());
+    button->setChecked(action->isChecked());
+    connect(action, &QAction::toggled, this, [this, nCommand](bool bChecked) { PressButton(nCommand, bChecked); });
+    return true;
+}
+
+QAction* CMainToolBar::ActionOf(int nCommand) const
+{
+    const Item* item = FindButton(nCommand);
+    return item ? static_cast<CToolBarButton*>(item->pWidget)->m_pAction.data() : nullptr;
+}
+
 bool CMainToolBar::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::ToolTip)
@@ -228,7 +344,9 @@ bool CMainToolBar::eventFilter(QObject* watched, QEvent* e)
 
 void CMainToolBar::OnButtonClicked(int nCommand)
 {
-    if (m_onCommand)
+    if (QAction* action = ActionOf(nCommand))
+        action->trigger();
+    else if (m_onCommand)
         m_onCommand(nCommand);
 }
 
@@ -258,7 +376,9 @@ void CMainToolBar::UpdateAccessibleNames()
 {
     for (const Item& item : m_items)
         if (item.nCommand)
-            item.pWidget->setAccessibleName(m_toolTipText ? m_toolTipText(item.nCommand) : QString());
+            item.pWidget->setAccessibleName(m_nameText      ? m_nameText(item.nCommand)
+                                            : m_toolTipText ? m_toolTipText(item.nCommand)
+                                                            : QString());
 }
 
 // Nothing lays the toolbar out inside the window; it keeps the size its

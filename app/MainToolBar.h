@@ -8,12 +8,14 @@
 
 #include <functional>
 
+class QAction;
 class QToolButton;
 
 // The main window's toolbar: picture buttons and separators in one row,
 // images cut from a bitmap strip. Buttons carry command ids; a click goes to
-// the command handler and nothing else, so a pressed button changes only
-// when the handler says so (PressButton).
+// the command's action when it has one, else to the command handler, and
+// nothing else, so a pressed button changes only when told (PressButton) or
+// when its action's check state changes.
 class CMainToolBar : public QToolBar {
     Q_OBJECT
 public:
@@ -37,14 +39,23 @@ public:
 
     int CommandToIndex(int nCommand) const;   // separators counted; -1 when absent
     int GetButtonCount() const;               // separators included
+    // A button that is pressed becomes a toggle (a check box to screen
+    // readers); the others stay push buttons.
     bool PressButton(int nCommand, bool bPress);
     bool IsButtonPressed(int nCommand) const;
     int ImageOfButton(int index) const;       // -1 for a separator or no item
 
     void SetCommandHandler(std::function<void(int nID)> handler);
     // Asked for a button's tooltip, with its command id, whenever one is to
-    // show; also names the buttons for accessibility.
+    // show; also names the buttons for accessibility unless a name
+    // provider is set.
     void SetToolTipProvider(std::function<QString(int nID)> provider);
+    // The buttons' names for screen readers, by command id.
+    void SetNameProvider(std::function<QString(int nID)> provider);
+    // The button of nCommand clicks the action, and is a toggle pressed
+    // exactly while a checkable action is checked. False without a button.
+    bool AttachAction(int nCommand, QAction* action);
+    QAction* ActionOf(int nCommand) const;
 
     QToolButton* ButtonAt(int index) const;   // nullptr for a separator
 
@@ -72,4 +83,5 @@ private:
     bool m_bCreated;
     std::function<void(int)> m_onCommand;
     std::function<QString(int)> m_toolTipText;
+    std::function<QString(int)> m_nameText;
 };

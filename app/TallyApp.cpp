@@ -1,5 +1,6 @@
 #include "TallyApp.h"
 
+#include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "TallyDlg.h"
 
@@ -11,6 +12,7 @@ const char* const CTallyApp::s_instanceName = "TallyRunning";
 
 bool CTallyApp::InitInstance()
 {
+    InstallQtTranslations();
     CSingleInstance marker;
     if (!marker.Create(QString::fromLatin1(s_instanceName))) {
         // Say what really stopped us: "already running" only when a copy

@@ -12,6 +12,7 @@
 #include "resource.h"
 #include "ResStrings.h"
 #include "toolbar128.h"
+#include "accelerators.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,6 +97,8 @@ bool CTallyDlg::Create()
     m_pAnswer->installEventFilter(this);
     // Activation follows the X server's keyboard focus, menus or not.
     m_pActivation = new CActivationWatch([this](bool bActive) { OnActivateApp(bActive); }, this);
+    CreateActions();
+    NameControls();
     m_bCreated = true;
     OnInitDialog();
 
@@ -214,12 +217,16 @@ void CTallyDlg::ClipChildrenToClient()
     }
 }
 
+// The button's text and, so that the keys can be learnt, its keys.
 QString CTallyDlg::OnToolTipText(int nID) const
 {
     const int nIndex = m_toolBar.CommandToIndex(nID);
     if (static_cast<unsigned>(nIndex) >= static_cast<unsigned>(TOOLTIP_COUNT))
         return QString();
-    return QString::fromUtf8(g_toolTipText[nIndex]).left(79);
+    QString text = QString::fromUtf8(g_toolTipText[nIndex]);
+    if (*AcceleratorText(nID))
+        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(AcceleratorText(nID)));
+    return text.left(79);
 }
 
 QString CTallyDlg::ControlText(const QWidget* control)
@@ -241,8 +248,10 @@ void CTallyDlg::SetControlText(QWidget* control, const QByteArray& text)
         return;
     if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
         edit->setPlainText(value);
-    else if (auto* line = qobject_cast<QLineEdit*>(control))
+    else if (auto* line = qobject_cast<QLineEdit*>(control)) {
         line->setText(value);
+        line->setCursorPosition(0);   // a long answer shows from its start, not its end
+    }
 }
 
 bool CTallyDlg::UpdateData(bool bSaveAndValidate)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>
+#include <QMap>
 #include <QWidget>
 
 #include <cstdint>
@@ -84,6 +85,11 @@ public:
 
     bool IsWantReturn() const { return m_bWantReturn; }
 
+    // The one action of command nID, shared by its toolbar button, its menu
+    // items and its keys; checkable for the options. nullptr for a command
+    // with none of them.
+    QAction* Action(int nID) const { return m_actions.value(nID); }
+
     // Popup menu position of menu 131, built with its check marks.
     QMenu* LoadPopupMenu(int nPosition);
     void ShowPopupMenu(int nPosition);
@@ -139,7 +145,10 @@ protected:
 private:
     void ToggleOption(int& bFlag, int nID);
     void HideWindow();
-    QAction* MakeAction(QMenu* menu, int nID, const char* text);
+    QAction* MakeAction(int nID, const char* text);
+    void CreateActions();
+    void CheckAction(int nID, bool bChecked);
+    void NameControls();
     QPoint PointerPosition() const;
     Qt::Edges BandEdges(const QPoint& pt) const;
     void StartDrag(Qt::Edges edges, const QPoint& screen);
@@ -160,6 +169,7 @@ private:
     bool m_bDestroyed;             // hook and tray icon removed
     bool m_bWantReturn;            // Enter makes a line break in the editor
     bool m_bVarListShown;          // the variable table has been shown once
+    QMap<int, QAction*> m_actions; // by command id
 
     bool m_bPinOnlyPaint;          // the next paint is the pin button's alone
     bool m_bSystemDrag;            // the desktop moves or sizes the window now

@@ -9,6 +9,7 @@
 
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QTextBlock>
@@ -135,10 +136,11 @@ void CTallyDlg::OnErase()
     UpdateData(false);
 }
 
+// The action holds the check state; the toolbar button follows it.
 void CTallyDlg::ToggleOption(int& bFlag, int nID)
 {
     bFlag = bFlag ? 0 : 1;
-    m_toolBar.PressButton(nID, bFlag != 0);
+    CheckAction(nID, bFlag != 0);
 }
 
 void CTallyDlg::OnAutoDefine() { ToggleOption(m_bAutoDefine, ID_AUTO_DEFINE); }
@@ -180,9 +182,24 @@ void CTallyDlg::OnFont()
     m_pFont = font;
 }
 
-void CTallyDlg::OnAllowReturn() { m_bWantReturn = !m_bWantReturn; }
+void CTallyDlg::OnAllowReturn()
+{
+    m_bWantReturn = !m_bWantReturn;
+    CheckAction(ID_ALLOW_RETURN, m_bWantReturn);
+}
 
-void CTallyDlg::OnHelpContents() { CHelpViewer::OpenContents(); }
+// Without its file the help says so, rather than nothing happening.
+void CTallyDlg::OnHelpContents()
+{
+    if (CHelpViewer::OpenContents(this))
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Brisko"), QString::fromUtf8(LoadResString(IDS_NO_HELP)),
+                    QMessageBox::Ok, this);
+    QStringList text{ QString::fromUtf8(LoadResString(IDS_HELP_SEARCHED)) };
+    text << CHelpViewer::SearchedPaths();
+    box.setInformativeText(text.join(QLatin1Char('\n')));
+    box.exec();
+}
 
 void CTallyDlg::OnAppAbout()
 {
@@ -211,6 +228,7 @@ void CTallyDlg::OnPin()
     // The chrome is painted whole on every paint, but Qt clips a paint to
     // what was invalidated: the whole window, so the new pin shows.
     m_bPinned = m_bPinned ? 0 : 1;
+    CheckAction(ID_PIN, m_bPinned != 0);
     if (m_bPinned) {
         if (isVisible())
             update();

@@ -11,6 +11,12 @@ struct StringEntry {
 const StringEntry s_strings[] = {
     { IDS_ABOUT,   "Brisko v1.0  (c) Brisko developers. Free to use and share." },
     { IDS_CAPTION, "Calculator" },
+    { IDS_NO_HELP, "ヘルプファイルが見つかりません。" },
+    { IDS_HELP_SEARCHED, "次の場所を探しました:" },
+    { IDS_NAME_WINDOW,  "Brisko 電卓" },
+    { IDS_NAME_EXPR,    "式のエディタ" },
+    { IDS_NAME_ANSWER,  "計算結果" },
+    { IDS_NAME_TOOLBAR, "ツールバー" },
 };
 
 } // namespace

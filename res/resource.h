@@ -50,3 +50,10 @@
 #define IDI_APP             128
 #define IDS_ABOUT           102
 #define IDS_CAPTION         128
+#define IDS_NO_HELP         103     // the help command finds no help file
+#define IDS_HELP_SEARCHED   108     // and where it looked
+// Names for screen readers, where a control shows no Japanese name itself
+#define IDS_NAME_WINDOW     104
+#define IDS_NAME_EXPR       105
+#define IDS_NAME_ANSWER     106
+#define IDS_NAME_TOOLBAR    107

@@ -21,13 +21,17 @@ brisko_install_deps() {
 }
 
 # What building Brisko needs.
+# qt6-translations-l10n: Qt's own texts (font dialog, context menus) in Japanese.
 BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libgtest-dev libgmock-dev
-                   libbenchmark-dev libxcb-xtest0-dev fonts-noto-cjk)
+                   libbenchmark-dev libxcb-xtest0-dev fonts-noto-cjk qt6-translations-l10n)
 # What the tests need beyond that: the sanitizer and fuzzing runtimes, and
 # /usr/bin/time for the peak memory of a large input.
 BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3 time)
-# What the desktop tests need: an X server, a window manager and X clients to drive.
-BRISKO_DESKTOP_TEST_DEPS=(xvfb openbox xdotool x11-utils x11-xserver-utils xterm trayer xclip imagemagick)
+# What the desktop tests need: an X server, a window manager and X clients to drive;
+# a session bus, the accessibility bus and its Python client to read the
+# widgets as a screen reader does.
+BRISKO_DESKTOP_TEST_DEPS=(xvfb openbox xdotool x11-utils x11-xserver-utils xterm trayer xclip imagemagick
+                          dbus-daemon at-spi2-core python3-pyatspi)
 # What the Wayland desktop test needs: a compositor with XWayland and a tray
 # host (sway, swaybar), a native client to hold the focus, the Wayland
 # clipboard and key tools, and a session bus.

@@ -2,18 +2,131 @@
 // in UTF-8, with the contents anchor it is opened at and the texts the
 // program shows, written as the program writes them.
 
+#include "DialogTemplate.h"
 #include "HelpViewer.h"
+#include "accelerators.h"
+#include "menu131.h"
+#include "resource.h"
 #include "toolbar128.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QtTest>
+
+namespace {
+
+QByteArray Page()
+{
+    QFile file(CHelpViewer::HelpFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The name the help gives a command: its toolbar text, else its menu text
+// without the "&", else its button's.
+QByteArray CommandName(int nID)
+{
+    const uint16_t* words = nullptr;
+    int count = 0;
+    FindToolBarResource(IDR_TOOLBAR, &words, &count);
+    for (int i = 4; i < count; ++i)
+        if (words[i] == nID)
+            return g_toolTipText[i - 4];
+    for (int position = 0; const MenuPopup* popup = FindMenuPopup(IDR_MENU, position); ++position)
+        for (int n = 0; n < popup->count; ++n)
+            if (popup->items[n].nID == nID)
+                return QByteArray(popup->items[n].text).replace("&", "");
+    const DialogTemplate* t = FindDialogTemplate(IDD_TALLY);
+    for (int n = 0; n < t->count; ++n)
+        if (t->items[n].id == nID)
+            return t->items[n].text;
+    return QByteArray();
+}
+
+} // namespace
 
 class HelpFileTest : public QObject {
     Q_OBJECT
 private slots:
     void foundBesideTheProgramWithItsContentsAnchor();
+    void everyLinkOfThePageLeadsToItsPlace();
+    void keyTableGivesEveryCommandsKeys();
+    void opensInAWindowOfItsOwnAtItsContents();
+    void aFileThatCannotBeReadOpensNothing();
 };
+
+void HelpFileTest::everyLinkOfThePageLeadsToItsPlace()
+{
+    const QString page = QString::fromUtf8(Page());
+    QVERIFY(!page.isEmpty());
+    const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+    QStringList targets;
+    for (const QRegularExpressionMatch& m : link.globalMatch(page))
+        targets << m.captured(1);
+    QVERIFY(targets.size() > 20);
+    for (const QString& target : targets)
+        QVERIFY2(page.contains(QStringLiteral("id=\"%1\"").arg(target)), qPrintable(target));
+}
+
+// A row of the key table for each command with keys, as the tooltips show
+// them: "<kbd>Enter</kbd>, <kbd>F9</kbd>" and the command's name.
+void HelpFileTest::keyTableGivesEveryCommandsKeys()
+{
+    const QByteArray page = Page();
+    for (int n = 0; n < g_acceleratorCount; ++n) {
+        const int nID = g_accelerators[n].nID;
+        QByteArray keys;
+        for (const QByteArray& key : QByteArray(AcceleratorText(nID)).split(','))
+            keys += (keys.isEmpty() ? "" : ", ") + QByteArray("<kbd>") + key.trimmed() + "</kbd>";
+        const QByteArray row = "<tr><td>" + keys + "</td><td>" + CommandName(nID) + "</td></tr>";
+        QVERIFY2(page.contains(row), row.constData());
+    }
+    QVERIFY(page.contains("<tr><td><kbd>F10</kbd> (どのプログラムからでも)</td><td>即時計算</td></tr>"));
+}
+
+void HelpFileTest::opensInAWindowOfItsOwnAtItsContents()
+{
+    QWidget owner;
+    owner.show();
+    QVERIFY(!CHelpViewer::Window(&owner));
+    QVERIFY(CHelpViewer::OpenContents(&owner));
+    QTextBrowser* browser = CHelpViewer::Window(&owner);
+    QVERIFY(browser);
+    QVERIFY(browser->isWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(browser));
+    QCOMPARE(browser->windowTitle(), QString::fromUtf8("Brisko ヘルプ"));
+    QCOMPARE(browser->source().fragment(), QStringLiteral("contents"));
+    QCOMPARE(browser->source().toLocalFile(), CHelpViewer::HelpFile());
+    QVERIFY(browser->toPlainText().contains(QString::fromUtf8("目次")));
+    const int atContents = browser->verticalScrollBar()->value();
+    browser->scrollToAnchor(QStringLiteral("contents"));
+    QCOMPARE(browser->verticalScrollBar()->value(), atContents);
+
+    // Its links lead on; opening again comes back to the contents, in the
+    // same window.
+    browser->scrollToAnchor(QStringLiteral("errors"));
+    QVERIFY(browser->verticalScrollBar()->value() > atContents);
+    QVERIFY(CHelpViewer::OpenContents(&owner));
+    QCOMPARE(CHelpViewer::Window(&owner), browser);
+    QCOMPARE(browser->verticalScrollBar()->value(), atContents);
+    QCOMPARE(owner.findChildren<QTextBrowser*>().size(), 1);
+
+    // Esc closes it.
+    browser->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(browser));
+    QTest::keyClick(browser, Qt::Key_Escape);
+    QVERIFY(!browser->isVisible());
+}
+
+void HelpFileTest::aFileThatCannotBeReadOpensNothing()
+{
+    QWidget owner;
+    QVERIFY(!CHelpViewer::OpenFile(&owner, QStringLiteral("/nonexistent/brisko/help/index.html")));
+    QVERIFY(!CHelpViewer::OpenFile(&owner, QDir::tempPath()));   // a directory
+    QVERIFY(!CHelpViewer::Window(&owner));
+}
 
 void HelpFileTest::foundBesideTheProgramWithItsContentsAnchor()
 {
@@ -48,5 +161,5 @@ void HelpFileTest::foundBesideTheProgramWithItsContentsAnchor()
         QVERIFY2(page.contains(text), text);
 }
 
-QTEST_GUILESS_MAIN(HelpFileTest)
+QTEST_MAIN(HelpFileTest)
 #include "HelpFileTest.moc"

@@ -7,6 +7,7 @@
 #include "TallyDlg.h"
 #include "TrayIcon.h"
 #include "VarTable.h"
+#include "accelerators.h"
 #include "resource.h"
 
 #include <QAction>
@@ -125,6 +126,78 @@ private slots:
             QVERIFY(item);
             QCOMPARE(item->isCheckable() && item->isChecked(), wantReturn);
         }
+    }
+
+    void menusShareTheWindowsActions()
+    {
+        for (int position : { 0, 1, 2 }) {
+            QScopedPointer<QMenu> menu(m_dlg->LoadPopupMenu(position));
+            for (const QAction* a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                const int nID = a->data().toInt();
+                QCOMPARE(a, m_dlg->Action(nID));
+                // The item shows the keys that run it too.
+                const Accelerator* keys = FindAccelerator(nID);
+                QCOMPARE(a->shortcut(), keys ? QKeySequence::fromString(QString::fromLatin1(keys->keys)) : QKeySequence());
+                QCOMPARE(a->isCheckable(), nID == ID_PIN || nID == ID_ALLOW_RETURN);
+            }
+        }
+        // And the toolbar's buttons theirs.
+        QCOMPARE(m_dlg->m_toolBar.ActionOf(ID_QUIT), m_dlg->Action(ID_QUIT));
+        QCOMPARE(m_dlg->m_toolBar.ActionOf(ID_USE_VARIABLES), m_dlg->Action(ID_USE_VARIABLES));
+        m_dlg->Action(ID_USE_VARIABLES)->trigger();
+        QCOMPARE(m_dlg->m_bUseVariables, 1);
+        QVERIFY(m_dlg->m_toolBar.IsButtonPressed(ID_USE_VARIABLES));
+    }
+
+    void pinMarkFollowsTheCaptionButtonToo()
+    {
+        m_dlg->m_bPinned = 1;   // as the caption bar's pin button sets it, alone
+        QScopedPointer<QMenu> tray(m_dlg->LoadPopupMenu(0));
+        QVERIFY(ActionOf(tray.data(), ID_PIN)->isChecked());
+        m_dlg->Action(ID_PIN)->trigger();   // the menu's item unpins
+        QCOMPARE(m_dlg->m_bPinned, 0);
+        QVERIFY(!m_dlg->Action(ID_PIN)->isChecked());
+        m_dlg->m_bPinned = 1;
+        m_dlg->OnCommand(ID_PIN);
+        QVERIFY(!m_dlg->Action(ID_PIN)->isChecked());
+    }
+
+    // Where the mark goes, an unchecked item shows what a plain item shows:
+    // nothing. A checked one shows its mark.
+    void uncheckedItemShowsNoMark_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("checkable");
+        QTest::addColumn<int>("plain");   // an item of the same popup without a mark
+        QTest::newRow("ピン(&P)") << 0 << int(ID_PIN) << int(ID_FONT);
+        QTest::newRow("改行の許可(&R)") << 2 << int(ID_ALLOW_RETURN) << int(ID_FONT);
+    }
+    void uncheckedItemShowsNoMark()
+    {
+        QFETCH(int, position);
+        QFETCH(int, checkable);
+        QFETCH(int, plain);
+        const auto markArea = [&](bool checked) {
+            if ((checkable == ID_PIN ? m_dlg->m_bPinned != 0 : m_dlg->IsWantReturn()) != checked)
+                m_dlg->OnCommand(checkable);
+            QScopedPointer<QMenu> menu(m_dlg->LoadPopupMenu(position));
+            menu->adjustSize();
+            const QImage image = menu->grab().toImage();
+            QList<QImage> areas;
+            for (int nID : { checkable, plain }) {
+                const QRect row = menu->actionGeometry(const_cast<QAction*>(ActionOf(menu.data(), nID)));
+                // The mark's column: the row up to where its text begins.
+                areas << image.copy(QRect(row.left(), row.top(), row.height(), row.height()));
+            }
+            return areas;
+        };
+        const QList<QImage> unchecked = markArea(false);
+        QCOMPARE(unchecked[0], unchecked[1]);
+        const QList<QImage> checked = markArea(true);
+        QVERIFY(checked[0] != checked[1]);
+        QCOMPARE(checked[1], unchecked[1]);
     }
 
     void choosingAnItemRunsItsCommand()

@@ -2,22 +2,61 @@
 // evaluation of lines and of the whole text, data exchange and layout.
 
 #include "DialogBuilder.h"
+#include "HelpViewer.h"
 #include "InputDlg.h"
+#include "MainToolBar.h"
+#include "QtTranslations.h"
+#include "ResStrings.h"
 #include "TallyDlg.h"
+#include "accelerators.h"
+#include "toolbar128.h"
 #include "TrayIcon.h"
 #include "VarTable.h"
 #include "resource.h"
 
 #include "WindowTestMain.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// A key as Qt Test sends it, from the text the key table holds.
+void SendKeys(QWidget* widget, const QString& portable)
+{
+    const QKeyCombination key = QKeySequence::fromString(portable, QKeySequence::PortableText)[0];
+    QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+// Whatever a command opens (a dialog, a menu, a message box) is closed as
+// soon as it shows, so that a key test goes on.
+void CloseWhatOpens(QObject* context)
+{
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    timer->start(20);
+}
+
+} // namespace
 
 class TallyDlgTest : public QObject {
     Q_OBJECT
@@ -278,9 +317,12 @@ private slots:
     {
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("quit") << ID_QUIT << QString::fromUtf8("終了");
-        QTest::newRow("input at definition") << ID_ASK_ON_DEFINE << QString::fromUtf8("変数の定義時に入力");
-        QTest::newRow("information") << ID_APP_ABOUT << QString::fromUtf8("インフォメーション");
+        // The button's text, then its keys, those the window handles itself first.
+        QTest::newRow("quit") << ID_QUIT << QString::fromUtf8("終了 (Esc, Ctrl+Q)");
+        QTest::newRow("calculate all") << ID_CALC_ALL << QString::fromUtf8("全部計算 (Enter, F9)");
+        QTest::newRow("erase") << ID_ERASE << QString::fromUtf8("消去 (Ctrl+Shift+Delete)");
+        QTest::newRow("input at definition") << ID_ASK_ON_DEFINE << QString::fromUtf8("変数の定義時に入力 (F8)");
+        QTest::newRow("information") << ID_APP_ABOUT << QString::fromUtf8("インフォメーション (F12)");
         QTest::newRow("not on the toolbar") << ID_FONT << QString();
     }
     void toolTipsByPosition()
@@ -288,6 +330,239 @@ private slots:
         QFETCH(int, command);
         QFETCH(QString, tip);
         QCOMPARE(m_dlg->OnToolTipText(command), tip);
+    }
+
+    void setAnswerShowsFromItsFirstCharacter_data()
+    {
+        QTest::addColumn<bool>("typedFirst");   // the caret was at the end of a long text of the user's
+        QTest::newRow("information") << false;
+        QTest::newRow("information after typing") << true;
+    }
+    void setAnswerShowsFromItsFirstCharacter()
+    {
+        QFETCH(bool, typedFirst);
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg));
+        if (typedFirst) {
+            m_answer->setFocus();
+            QTest::keyClicks(m_answer, QString(80, QLatin1Char('7')));
+            QCOMPARE(m_answer->cursorPosition(), 80);
+        }
+        m_dlg->OnCommand(ID_APP_ABOUT);
+        const QString about = QString::fromUtf8(LoadResString(IDS_ABOUT));
+        QCOMPARE(m_answer->text(), about);
+        QVERIFY(m_answer->fontMetrics().horizontalAdvance(about) > m_answer->width());   // too long to show whole
+        QCOMPARE(m_answer->cursorPosition(), 0);
+        // Scrolled to its start: the caret sits at the field's left edge.
+        const QRect caret = m_answer->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY2(caret.left() < 8, qPrintable(QString::number(caret.left())));
+    }
+
+    // Every key of the key table reaches its command, with the focus in the
+    // editor or in the answer field: neither takes it for editing.
+    void keysRunTheirCommands_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("inAnswerField");
+        for (int n = 0; n < g_acceleratorCount; ++n) {
+            const Accelerator& a = g_accelerators[n];
+            for (bool answer : { false, true })
+                QTest::addRow("%s %s", a.keys, answer ? "in the answer field" : "in the editor")
+                    << a.nID << QString::fromLatin1(a.keys) << answer;
+        }
+    }
+    void keysRunTheirCommands()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, keys);
+        QFETCH(bool, inAnswerField);
+        QList<int> triggered;
+        for (QAction* action : m_dlg->actions())
+            connect(action, &QAction::triggered, this, [&triggered, action] { triggered << action->data().toInt(); });
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+        QWidget* focus = inAnswerField ? static_cast<QWidget*>(m_answer) : m_editor;
+        focus->setFocus();
+        CloseWhatOpens(m_dlg);
+        SendKeys(focus, keys);
+        QCOMPARE(triggered, QList<int>{ command });
+    }
+
+    void keysDoWhatTheirButtonsDo()
+    {
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+        m_editor->setFocus();
+        m_editor->setPlainText(QStringLiteral("1+2\n3*4"));
+        m_editor->moveCursor(QTextCursor::End);
+        SendKeys(m_editor, QStringLiteral("F5"));
+        QCOMPARE(m_answer->text(), QStringLiteral("12"));
+        SendKeys(m_editor, QStringLiteral("F7"));
+        QCOMPARE(m_dlg->m_bUseVariables, 1);
+        QVERIFY(m_dlg->m_toolBar.IsButtonPressed(ID_USE_VARIABLES));
+        QVERIFY(m_dlg->Action(ID_USE_VARIABLES)->isChecked());
+        m_editor->setPlainText(QStringLiteral("v := 6; v * 7"));
+        SendKeys(m_editor, QStringLiteral("F9"));
+        QCOMPARE(m_answer->text(), QStringLiteral("42"));
+        SendKeys(m_editor, QStringLiteral("Ctrl+Shift+Delete"));
+        QVERIFY(m_editor->toPlainText().isEmpty());
+        QCOMPARE(m_answer->text(), QStringLiteral("42"));
+        SendKeys(m_editor, QStringLiteral("F7"));
+        QCOMPARE(m_dlg->m_bUseVariables, 0);
+        QVERIFY(!m_dlg->m_toolBar.IsButtonPressed(ID_USE_VARIABLES));
+        // Editing keys still edit.
+        QTest::keyClicks(m_editor, QStringLiteral("12"));
+        QTest::keyClick(m_editor, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(m_editor->toPlainText().isEmpty());
+    }
+
+    void toolbarIsReachedByTabAndPressedBySpace()
+    {
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+        QWidget* menuButton = GetDlgItem(m_dlg, ID_MENU);
+        menuButton->setFocus();
+        QList<QWidget*> chain;
+        for (int n = 0; n < 20 && (chain.isEmpty() || chain.last() != m_editor); ++n) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget();
+        }
+        // After the last control, the toolbar from left to right, then the editor.
+        QList<QWidget*> expected;
+        for (int i = 0; i < TOOLTIP_COUNT; ++i)
+            if (QToolButton* button = m_dlg->m_toolBar.ButtonAt(i))
+                expected << button;
+        expected << m_editor;
+        QCOMPARE(chain, expected);
+
+        m_editor->setPlainText(QStringLiteral("1+2"));
+        QToolButton* erase = m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_ERASE));
+        erase->setFocus();
+        QTest::keyClick(erase, Qt::Key_Space);
+        QVERIFY(m_editor->toPlainText().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(erase));
+        // A click leaves the focus where it was.
+        m_editor->setFocus();
+        QTest::mouseClick(m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_USE_VARIABLES)), Qt::LeftButton);
+        QCOMPARE(m_dlg->m_bUseVariables, 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_editor));
+    }
+
+    void keysLeaveEditingAndTheTriggerAlone()
+    {
+        QList<QKeySequence> taken;
+        const QKeySequence::StandardKey editing[] = {
+            QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+            QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteEndOfWord,
+            QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine,
+            QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator, QKeySequence::MoveToNextChar,
+            QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+            QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfDocument,
+            QKeySequence::MoveToEndOfDocument, QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+            QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine, QKeySequence::SelectStartOfDocument,
+            QKeySequence::SelectEndOfDocument, QKeySequence::Deselect,
+        };
+        for (QKeySequence::StandardKey key : editing)
+            taken << QKeySequence::keyBindings(key);
+        // The trigger, the context menu, our own line break and tab, and the
+        // input methods' emoji and code point entry.
+        for (const char* key : { "F10", "Shift+F10", "Ctrl+Return", "Ctrl+Enter", "Ctrl+Tab", "Ctrl+Shift+E",
+                                 "Ctrl+Shift+U", "Ctrl+Space", "Return", "Esc", "Tab" })
+            taken << QKeySequence::fromString(QString::fromLatin1(key), QKeySequence::PortableText);
+        QSet<int> commands;
+        for (QAction* action : m_dlg->actions()) {
+            if (action->shortcut().isEmpty())
+                continue;
+            const int nID = action->data().toInt();
+            QVERIFY2(!commands.contains(nID), "one action per command");
+            commands << nID;
+            QVERIFY2(!taken.contains(action->shortcut()), qPrintable(action->shortcut().toString()));
+            for (QAction* other : m_dlg->actions())
+                QVERIFY(other == action || other->shortcut() != action->shortcut());
+        }
+        QCOMPARE(commands.size(), g_acceleratorCount);
+    }
+
+    void everyControlHasAJapaneseNameAndItsRole()
+    {
+        struct Named { QWidget* widget; QString name; QAccessible::Role role; };
+        const QList<Named> controls = {
+            { m_editor, QString::fromUtf8("式のエディタ"), QAccessible::EditableText },
+            { m_answer, QString::fromUtf8("計算結果"), QAccessible::EditableText },
+            { GetDlgItem(m_dlg, ID_CALC_ALL), QString::fromUtf8("全部計算"), QAccessible::Button },
+            { GetDlgItem(m_dlg, IDOK), QString::fromUtf8("終了"), QAccessible::Button },
+            { GetDlgItem(m_dlg, ID_MENU), QString::fromUtf8("ﾒﾆｭｰ"), QAccessible::Button },
+            { &m_dlg->m_toolBar, QString::fromUtf8("ツールバー"), QAccessible::ToolBar },
+        };
+        for (const Named& c : controls) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.widget);
+            QVERIFY(iface);
+            QCOMPARE(iface->text(QAccessible::Name), c.name);
+            QCOMPARE(iface->role(), c.role);
+        }
+        // The toolbar: its texts without the keys; only the options toggle.
+        int toggles = 0;
+        for (int i = 0; i < TOOLTIP_COUNT; ++i) {
+            QToolButton* button = m_dlg->m_toolBar.ButtonAt(i);
+            if (!button)
+                continue;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(iface->text(QAccessible::Name), QString::fromUtf8(g_toolTipText[i]));
+            const bool option = i >= 8 && i <= 10;
+            QCOMPARE(iface->role(), option ? QAccessible::CheckBox : QAccessible::Button);
+            QCOMPARE(iface->state().checkable, option);
+            toggles += option;
+        }
+        QCOMPARE(toggles, 3);
+    }
+
+    void toolbarThroughAccessibility()
+    {
+        m_editor->setPlainText(QStringLiteral("1+2"));
+        const int eraseIndex = m_dlg->m_toolBar.CommandToIndex(ID_ERASE);
+        QToolButton* erase = m_dlg->m_toolBar.ButtonAt(eraseIndex);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(erase);
+        QAccessibleActionInterface* actions = iface->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), QStringList{ QAccessibleActionInterface::pressAction() });
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(m_editor->toPlainText().isEmpty());
+        QVERIFY(!erase->isChecked());
+        QVERIFY(!erase->isDown());
+        QVERIFY(!iface->state().checked && !iface->state().pressed);
+
+        QToolButton* use = m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_USE_VARIABLES));
+        QAccessibleInterface* option = QAccessible::queryAccessibleInterface(use);
+        QCOMPARE(option->text(QAccessible::Accelerator), QStringLiteral("F7"));
+        for (const QString& how : { QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction() }) {
+            option->actionInterface()->doAction(how);
+            QTRY_COMPARE(m_dlg->m_bUseVariables, 1);
+            QVERIFY(option->state().checked);
+            QVERIFY(m_dlg->Action(ID_USE_VARIABLES)->isChecked());
+            option->actionInterface()->doAction(how);
+            QTRY_COMPARE(m_dlg->m_bUseVariables, 0);
+            QVERIFY(!option->state().checked);
+            QVERIFY(!use->isChecked());
+        }
+    }
+
+    void helpWithoutItsFileSaysSo()
+    {
+        QVERIFY(CHelpViewer::HelpFile().isEmpty());   // nothing beside the tests' programs
+        QString text, details;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            details = box->informativeText();
+            box->close();
+        });
+        m_dlg->OnCommand(ID_HELP_CONTENTS);
+        QCOMPARE(text, QString::fromUtf8(LoadResString(IDS_NO_HELP)));
+        for (const QString& path : CHelpViewer::SearchedPaths())
+            QVERIFY2(details.contains(path), qPrintable(details));
+        QVERIFY(!CHelpViewer::Window(m_dlg));
     }
 
     void trayTipIsCutAt63Bytes()
@@ -386,6 +661,36 @@ private slots:
         QCOMPARE(result, IDCANCEL);
         m_dlg = new CTallyDlg;
         QVERIFY(m_dlg->Create());
+    }
+
+    // Last: the translator stays for the rest of the run.
+    void qtsOwnTextsAreJapanese()
+    {
+        QFontDialog before;
+        QCOMPARE(before.windowTitle(), QStringLiteral("Select Font"));   // English until installed
+        QVERIFY(InstallQtTranslations());
+        const auto japanese = [](const QString& text) {
+            for (QChar c : text)
+                if (c.unicode() >= 0x3000)
+                    return true;
+            return false;
+        };
+        QFontDialog dialog;
+        QVERIFY2(japanese(dialog.windowTitle()), qPrintable(dialog.windowTitle()));
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+        QVERIFY2(japanese(cancel), qPrintable(cancel));
+        QStringList english;
+        for (QWidget* editor : { static_cast<QWidget*>(m_editor), static_cast<QWidget*>(m_answer) }) {
+            QScopedPointer<QMenu> menu(qobject_cast<QPlainTextEdit*>(editor)
+                                           ? m_editor->createStandardContextMenu()
+                                           : m_answer->createStandardContextMenu());
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator() && !japanese(action->text()))
+                    english << action->text();
+        }
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
     }
 
 private:

@@ -7,7 +7,10 @@
 #include "resource.h"
 #include "toolbar128.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QHelpEvent>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -73,6 +76,10 @@ private slots:
     void pressedStateChangesOnlyWhenTold();
     void clickCallsTheHandlerWithTheCommand();
     void bitmapSizeAndItemsRefusedOutOfOrder();
+    void namesFromTheNameProviderOverTheTooltips();
+    void attachedActionHoldsTheCheckState_data();
+    void attachedActionHoldsTheCheckState();
+    void screenReadersGetPushButtonsAndToggles();
 };
 
 void ToolBarTest::resource128GivesTwelveButtonsAndThreeSeparators()
@@ -304,6 +311,103 @@ void ToolBarTest::bitmapSizeAndItemsRefusedOutOfOrder()
     QVERIFY(!f.toolBar.SetBitmapSize(QSize(16, 15)));    // images are cut already
     QCOMPARE(f.toolBar.AddBitmap(13, IDB_TOOLBAR), -1);  // wider than the strip
     QCOMPARE(f.toolBar.GetButtonCount(), 1);
+}
+
+void ToolBarTest::namesFromTheNameProviderOverTheTooltips()
+{
+    Fixture f;
+    QVERIFY(LoadToolBarResource(f.toolBar, IDR_TOOLBAR));
+    f.toolBar.SetToolTipProvider([](int nID) { return QStringLiteral("tip %1 (F5)").arg(nID); });
+    QCOMPARE(f.toolBar.ButtonAt(1)->accessibleName(), QStringLiteral("tip %1 (F5)").arg(ID_ERASE));
+    f.toolBar.SetNameProvider([](int nID) { return QStringLiteral("name %1").arg(nID); });
+    for (const ButtonCase& c : s_buttons128)
+        QCOMPARE(f.toolBar.ButtonAt(c.index)->accessibleName(), QStringLiteral("name %1").arg(c.nCommand));
+    QVERIFY(f.toolBar.AddButton(600, 0) == 15);
+    QCOMPARE(f.toolBar.ButtonAt(15)->accessibleName(), QStringLiteral("name 600"));
+}
+
+void ToolBarTest::attachedActionHoldsTheCheckState_data()
+{
+    QTest::addColumn<bool>("checkable");
+    QTest::newRow("an option") << true;
+    QTest::newRow("a command") << false;
+}
+
+// The button clicks its action and nothing else; it is pressed exactly while
+// a checkable action is checked, however the action changed.
+void ToolBarTest::attachedActionHoldsTheCheckState()
+{
+    QFETCH(bool, checkable);
+    Fixture f;
+    QVERIFY(LoadToolBarResource(f.toolBar, IDR_TOOLBAR));
+    QList<int> commands;
+    f.toolBar.SetCommandHandler([&](int nID) { commands.append(nID); });
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QAction action(QStringLiteral("action"));
+    action.setCheckable(checkable);
+    QVERIFY(f.toolBar.AttachAction(ID_USE_VARIABLES, &action));
+    QVERIFY(!f.toolBar.AttachAction(ID_PIN, &action));   // no button
+    QCOMPARE(f.toolBar.ActionOf(ID_USE_VARIABLES), &action);
+    QVERIFY(!f.toolBar.ActionOf(ID_ERASE));
+    QToolButton* button = f.toolBar.ButtonAt(f.toolBar.CommandToIndex(ID_USE_VARIABLES));
+    QCOMPARE(button->isCheckable(), checkable);
+    QSignalSpy triggered(&action, &QAction::triggered);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(triggered.size(), 1);
+    QVERIFY(commands.isEmpty());   // the action's, not the handler's
+    QCOMPARE(f.toolBar.IsButtonPressed(ID_USE_VARIABLES), checkable);   // a checkable action checks itself
+    action.setChecked(false);
+    QVERIFY(!f.toolBar.IsButtonPressed(ID_USE_VARIABLES));
+    action.setChecked(true);
+    QCOMPARE(f.toolBar.IsButtonPressed(ID_USE_VARIABLES), checkable);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(triggered.size(), 2);
+    QVERIFY(!f.toolBar.IsButtonPressed(ID_USE_VARIABLES));
+    // A button without an action still goes to the handler.
+    QTest::mouseClick(f.toolBar.ButtonAt(f.toolBar.CommandToIndex(ID_ERASE)), Qt::LeftButton);
+    QCOMPARE(commands, QList<int>{ ID_ERASE });
+}
+
+void ToolBarTest::screenReadersGetPushButtonsAndToggles()
+{
+    Fixture f;
+    QVERIFY(LoadToolBarResource(f.toolBar, IDR_TOOLBAR));
+    QList<int> commands;
+    f.toolBar.SetCommandHandler([&](int nID) { commands.append(nID); });
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    // Filled from the resource, every button is a push button.
+    for (const ButtonCase& c : s_buttons128) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.toolBar.ButtonAt(c.index));
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->actionInterface()->actionNames(), QStringList{ QAccessibleActionInterface::pressAction() });
+    }
+    // Pressing one by accessibility is a click; it stays up.
+    QToolButton* erase = f.toolBar.ButtonAt(1);
+    QAccessible::queryAccessibleInterface(erase)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(commands, QList<int>{ ID_ERASE });
+    QVERIFY(!erase->isChecked() && !erase->isDown());
+
+    // An option's button is a toggle; "toggle" runs the action once, which
+    // alone sets the state.
+    QAction option(QStringLiteral("option"));
+    option.setCheckable(true);
+    option.setShortcut(QKeySequence(Qt::Key_F7));
+    f.toolBar.AttachAction(ID_USE_VARIABLES, &option);
+    QSignalSpy triggered(&option, &QAction::triggered);
+    QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(f.toolBar.ButtonAt(9));
+    QCOMPARE(toggle->role(), QAccessible::CheckBox);
+    QCOMPARE(toggle->text(QAccessible::Accelerator), QStringLiteral("F7"));
+    QVERIFY(toggle->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(triggered.size(), 1);
+    QVERIFY(option.isChecked());
+    QVERIFY(toggle->state().checked);
+    toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(triggered.size(), 2);
+    QVERIFY(!toggle->state().checked);
+    QVERIFY(!f.toolBar.IsButtonPressed(ID_USE_VARIABLES));
 }
 
 QTEST_MAIN(ToolBarTest)

@@ -147,7 +147,7 @@ echo "== brisko starts in the session, its tray icon registered"
 "$BRISKO" >"$work/brisko.out" 2>"$work/brisko.err" &
 brisko_pid=$!
 pids+=("$brisko_pid")
-calculator() { xdotool search --onlyvisible --pid "$brisko_pid" --name '^Calculator$' >/dev/null; }
+calculator() { xdotool search --all --onlyvisible --pid "$brisko_pid" --name '^Calculator$' >/dev/null; }
 await calculator || fail "no Calculator window on $DISPLAY"
 # Items are registered as BUS_NAME/PATH; ours is the one whose bus name
 # belongs to brisko's process.
@@ -175,7 +175,7 @@ await focused_is foot || fail "foot did not get the focus (focused: $(focused))"
 # The pointer over foot: X clients now see a stale position.
 swaymsg 'seat seat0 cursor set 100 600' >/dev/null
 
-popup() { xdotool search --onlyvisible --pid "$brisko_pid" --name "^$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"; }
+popup() { xdotool search --all --onlyvisible --pid "$brisko_pid" --name "^$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"; }
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
@@ -204,7 +204,7 @@ expect_centred() {
     geometry "$1"
     local cx=$((wx + ww / 2)) cy=$((wy + wh / 2))
     [ $((cx - 512)) -ge -2 ] && [ $((cx - 512)) -le 2 ] && [ $((cy - 384)) -ge -2 ] && [ $((cy - 384)) -le 2 ] \
-        || fail "popup ${ww}x${wh} at ($wx, $wy) is not at the centre of the screen"
+        || fail "popup $1 (${ww}x${wh} at ($wx, $wy)) is not at the centre of the screen"
 }
 
 echo "== wl-copy 2*3, F10 with foot focused"
