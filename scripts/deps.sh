@@ -28,6 +28,7 @@ BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-de
 BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3 time)
 # What the desktop tests need: an X server, a window manager and X clients to drive.
 BRISKO_DESKTOP_TEST_DEPS=(xvfb openbox xdotool x11-utils x11-xserver-utils xterm trayer xclip imagemagick)
-# What building and checking the Debian package needs: dpkg-shlibdeps for its
-# dependencies, desktop-file-validate for the launcher entry.
-BRISKO_PACKAGE_DEPS=(dpkg-dev desktop-file-utils)
+# What building and checking the Debian package needs: dpkg-buildflags and
+# dpkg-shlibdeps for its flags and dependencies, desktop-file-validate for the
+# launcher entry, lintian for the package.
+BRISKO_PACKAGE_DEPS=(dpkg-dev desktop-file-utils lintian)
