@@ -287,7 +287,10 @@ int CInput::Fill()
             m_bEnd = true;
             return END;
         }
-        if (errno != EINTR) {
+        // Input left non-blocking by whoever made it: wait for it as for any other.
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            poll(&input, 1, -1);
+        else if (errno != EINTR) {
             m_errno = errno;
             return READ_ERROR;
         }
