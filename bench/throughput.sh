@@ -7,7 +7,7 @@
 #
 # Usage: bench/throughput.sh [BUILD_DIR [OTHER_BRISKO_EVAL]]
 #        (RUNS=N timed runs, 9; REPEAT=N copies of the corpus, 2000)
-# Debian packages: python3.
+# Debian packages: python3, time.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,41 +43,44 @@ for program in "${programs[@]}"; do
     }
 done
 
-# mode | command, with $1 the program and $2 the input
-modes=("file|\"\$1\" < \"\$2\" | cat >/dev/null"
-       "pipe|cat \"\$2\" | \"\$1\" | cat >/dev/null")
+# mode | command, with $1 the program, $2 the input and $3 the file that
+# /usr/bin/time gives brisko-eval's own CPU time in (less noisy than the wall
+# time on a busy machine)
+modes=("file|/usr/bin/time -f '%U %S' -o \"\$3\" \"\$1\" < \"\$2\" | cat >/dev/null"
+       "pipe|cat \"\$2\" | /usr/bin/time -f '%U %S' -o \"\$3\" \"\$1\" | cat >/dev/null")
 for mode in "${modes[@]}"; do
     name=${mode%%|*}
     cmd=${mode#*|}
     for ((r = 0; r < runs; ++r)); do
         for p in "${!programs[@]}"; do
             start=$EPOCHREALTIME
-            sh -c "$cmd" sh "${programs[$p]}" "$work/big.txt"
+            sh -c "$cmd" sh "${programs[$p]}" "$work/big.txt" "$work/cpu"
             now=$EPOCHREALTIME
-            echo "$name $p $(( ${now/./} - ${start/./} ))"
+            echo "$name $p $(( ${now/./} - ${start/./} )) $(cat "$work/cpu")"
         done
     done
 done >"$work/times"
 
 echo "Big input: $lines lines, $bytes bytes (the corpus $repeat times), $runs runs each"
-echo "(median wall time; MB = 10^6 bytes of input; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "(medians; wall: the pipeline's time; CPU: brisko-eval's user + system time;"
+echo " MB = 10^6 bytes of input; load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 python3 - "$work/times" "$bytes" "${programs[@]}" <<'PY'
 import statistics, sys
 times_file, size, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-t = {}
+wall, cpu = {}, {}
 for line in open(times_file):
-    mode, p, us = line.split()
-    t.setdefault((mode, int(p)), []).append(int(us) / 1e6)
-print("%-6s %-40s %9s %8s %11s" % ("input", "program", "median s", "MB/s", "range s"))
+    mode, p, us, user, system = line.split()
+    wall.setdefault((mode, int(p)), []).append(int(us) / 1e6)
+    cpu.setdefault((mode, int(p)), []).append(float(user) + float(system))
+print("%-6s %-36s %7s %7s %7s %7s" % ("input", "program", "wall s", "MB/s", "CPU s", "MB/s"))
 for mode in ("file", "pipe"):
-    base = None
     for p, program in enumerate(programs):
-        s = t[(mode, p)]
-        m = statistics.median(s)
+        w = statistics.median(wall[(mode, p)])
+        c = statistics.median(cpu[(mode, p)])
         extra = ""
-        if p == 0:
-            base = m
-        else:
-            extra = "  (the first: %+.1f %% throughput)" % ((m / base - 1) * 100)
-        print("%-6s %-40s %9.3f %8.1f %5.3f-%.3f%s" % (mode, program[-40:], m, size / m / 1e6, min(s), max(s), extra))
+        if p > 0:
+            w0 = statistics.median(wall[(mode, 0)])
+            c0 = statistics.median(cpu[(mode, 0)])
+            extra = "  the first's throughput: %+.1f %% wall, %+.1f %% CPU" % ((w / w0 - 1) * 100, (c / c0 - 1) * 100)
+        print("%-6s %-36s %7.3f %7.1f %7.2f %7.1f%s" % (mode, program[-36:], w, size / w / 1e6, c, size / c / 1e6, extra))
 PY
