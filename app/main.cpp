@@ -1,5 +1,6 @@
 // brisko: the tray calculator.
 
+#include "BriskoVersion.h"
 #include "TallyApp.h"
 #include "VigilClient.h"
 #include "VigilProtocol.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (std::strcmp(argv[a], "--version") == 0) {
-            std::puts("Brisko 1.0");
+            std::puts("brisko (Brisko) " BRISKO_VERSION);
             return 0;
         }
         if (std::strcmp(argv[a], "--instant") == 0) {

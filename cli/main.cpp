@@ -1,15 +1,19 @@
 // brisko-eval: evaluates texts of the calculator's language from the command
 // line or standard input, one result per text.
 
+#include "BriskoVersion.h"
 #include "CalcEngine.h"
 #include "CalcText.h"
 #include "VarTable.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,7 +37,8 @@ const char* const s_help =
     "      --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 when every text succeeded, 1 when any failed, 2 on a usage error.\n"
+    "Exit status: 0 when every text succeeded, 1 when any failed, 2 on a usage\n"
+    "error, a read error or a text too long to evaluate.\n"
     "Example: brisko-eval -v 'r := 2.5' '3.14159 * r * r'\n";
 
 enum Format { FORMAT_ANSWER, FORMAT_LIST, FORMAT_INSTANT };
@@ -204,6 +209,141 @@ bool WriteAll(const std::string& text)
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
+// The engine counts positions in an int, and the end of a text is read as
+// one more character: a longer text would report negative positions.
+const size_t s_maxText = static_cast<size_t>(INT_MAX) - 1;
+
+// Standard input through a buffer of our own, so that lines are evaluated
+// where they lie and we know when the next read may wait: the answers
+// written so far go out first, and brisko-eval works as a filter in a pipe
+// without paying a write for every line of a big input.
+class CInput {
+public:
+    CInput() : m_buffer(static_cast<char*>(std::malloc(s_initialSize))), m_size(s_initialSize) {}
+    ~CInput() { std::free(m_buffer); }
+    CInput(const CInput&) = delete;
+    CInput& operator=(const CInput&) = delete;
+
+    enum { LINE = 1, END = 0, READ_ERROR = -1, TOO_LONG = -2 };
+
+    // The next line without its line break and one CR before it, ended by
+    // NUL in place; the last line may lack its line break.
+    int NextLine(char*& line, size_t& length);
+    // The whole of the rest of the input, ended by NUL.
+    int All(char*& text, size_t& length);
+
+    int Error() const { return m_errno; }
+    long LineNumber() const { return m_lineNumber; }
+
+private:
+    static const size_t s_initialSize = 65536;
+
+    int Fill();
+
+    char* m_buffer;
+    size_t m_size;          // bytes allocated; one is kept for the NUL
+    size_t m_start = 0;     // first byte not yet handed out
+    size_t m_end = 0;       // end of the bytes read
+    bool m_bEnd = false;
+    int m_errno = 0;
+    long m_lineNumber = 0;
+};
+
+// Reads once more after the bytes held, moving them to the front or growing
+// the buffer when there is no room. 1: bytes read; END; READ_ERROR; TOO_LONG
+// when the bytes held are already more than a text may have.
+int CInput::Fill()
+{
+    if (m_start > 0) {
+        std::memmove(m_buffer, m_buffer + m_start, m_end - m_start);
+        m_end -= m_start;
+        m_start = 0;
+    }
+    // A text of s_maxText bytes may come with a CR and a line break.
+    const size_t limit = s_maxText + 3;
+    if (m_end + 1 >= m_size) {
+        if (m_size >= limit)
+            return TOO_LONG;
+        const size_t size = m_size * 2 < limit ? m_size * 2 : limit;
+        char* grown = static_cast<char*>(std::realloc(m_buffer, size));
+        if (!grown) {
+            m_errno = ENOMEM;
+            return READ_ERROR;
+        }
+        m_buffer = grown;
+        m_size = size;
+    }
+    // Only a read that would wait pays for writing out the answers.
+    pollfd input = { 0, POLLIN, 0 };
+    if (poll(&input, 1, 0) <= 0)
+        std::fflush(stdout);
+    for (;;) {
+        const ssize_t n = read(0, m_buffer + m_end, m_size - 1 - m_end);
+        if (n > 0) {
+            m_end += static_cast<size_t>(n);
+            return 1;
+        }
+        if (n == 0) {
+            m_bEnd = true;
+            return END;
+        }
+        // Input left non-blocking by whoever made it: wait for it as for any other.
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            poll(&input, 1, -1);
+        else if (errno != EINTR) {
+            m_errno = errno;
+            return READ_ERROR;
+        }
+    }
+}
+
+int CInput::NextLine(char*& line, size_t& length)
+{
+    size_t scanned = m_start;   // bytes already searched for a line break
+    for (;;) {
+        char* const newline = static_cast<char*>(std::memchr(m_buffer + scanned, '\n', m_end - scanned));
+        if (newline || (m_bEnd && m_end > m_start)) {
+            char* const first = m_buffer + m_start;
+            char* const last = newline ? newline : m_buffer + m_end;
+            m_start = newline ? static_cast<size_t>(newline - m_buffer) + 1 : m_end;
+            ++m_lineNumber;
+            length = static_cast<size_t>(last - first);
+            if (length > 0 && first[length - 1] == '\r')
+                --length;
+            if (length > s_maxText)
+                return TOO_LONG;
+            first[length] = '\0';
+            line = first;
+            return LINE;
+        }
+        if (m_bEnd)
+            return END;
+        scanned = m_end - m_start;
+        const int filled = Fill();
+        if (filled == TOO_LONG)
+            ++m_lineNumber;
+        if (filled < 0)
+            return filled;
+        scanned += m_start;
+    }
+}
+
+int CInput::All(char*& text, size_t& length)
+{
+    while (!m_bEnd) {
+        const int filled = Fill();
+        if (filled < 0)
+            return filled;
+    }
+    length = m_end - m_start;
+    if (length > s_maxText)
+        return TOO_LONG;
+    m_buffer[m_end] = '\0';
+    text = m_buffer + m_start;
+    m_start = m_end;
+    return LINE;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -224,7 +364,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (std::strcmp(arg, "--version") == 0) {
-            std::puts("brisko-eval (Brisko) 1.0");
+            std::puts("brisko-eval (Brisko) " BRISKO_VERSION);
             return 0;
         }
         if (std::strcmp(arg, "--use-variables") == 0) { options.bUseVariables = 1; continue; }
@@ -263,31 +403,41 @@ int main(int argc, char** argv)
             allOk &= EvaluateOne(options, argv[a], out);
             writeFailed |= !WriteAll(out);
         }
-    } else if (options.bAll) {
-        std::string text;
-        char chunk[65536];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
-            text.append(chunk, n);
-        allOk = EvaluateOne(options, text.c_str(), out);
-        writeFailed |= !WriteAll(out);
     } else {
-        char* line = nullptr;
-        size_t capacity = 0;
-        ssize_t length;
-        while ((length = getline(&line, &capacity, stdin)) >= 0) {
-            if (length > 0 && line[length - 1] == '\n')
-                line[--length] = '\0';
-            if (length > 0 && line[length - 1] == '\r')
-                line[--length] = '\0';
-            if (length == 0)
-                continue;
-            allOk &= EvaluateOne(options, line, out);
-            writeFailed |= !WriteAll(out);
+        CInput input;
+        char* text = nullptr;
+        size_t length = 0;
+        int got;
+        if (options.bAll) {
+            got = input.All(text, length);
+            if (got == CInput::LINE) {
+                allOk = EvaluateOne(options, text, out);
+                writeFailed |= !WriteAll(out);
+            }
+        } else {
+            while ((got = input.NextLine(text, length)) == CInput::LINE) {
+                if (length == 0)
+                    continue;
+                allOk &= EvaluateOne(options, text, out);
+                writeFailed |= !WriteAll(out);
+            }
         }
-        std::free(line);
+        if (got < 0) {
+            // What was answered before stays answered.
+            std::fflush(stdout);
+            if (got == CInput::READ_ERROR)
+                std::fprintf(stderr, "brisko-eval: cannot read standard input: %s\n", std::strerror(input.Error()));
+            else if (options.bAll)
+                std::fprintf(stderr, "brisko-eval: standard input is longer than %zu bytes, the most one text "
+                                     "can have: not evaluated\n", s_maxText);
+            else
+                std::fprintf(stderr, "brisko-eval: line %ld of standard input is longer than %zu bytes, the most "
+                                     "one text can have: not evaluated\n", input.LineNumber(), s_maxText);
+            return 2;
+        }
     }
-    if (std::fflush(stdout) != 0 || writeFailed) {
+    // A flush before a read may have failed already: the error stays set.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || writeFailed) {
         std::fprintf(stderr, "brisko-eval: cannot write the results: %s\n", std::strerror(errno));
         return 1;
     }

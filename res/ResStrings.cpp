@@ -1,6 +1,8 @@
 #include "ResStrings.h"
 #include "resource.h"
 
+#include "BriskoVersion.h"
+
 namespace {
 
 struct StringEntry {
@@ -9,7 +11,7 @@ struct StringEntry {
 };
 
 const StringEntry s_strings[] = {
-    { IDS_ABOUT,   "Brisko v1.0  (c) Brisko developers. Free to use and share." },
+    { IDS_ABOUT,   "Brisko v" BRISKO_DISPLAY_VERSION "  (c) Brisko developers. Free to use and share." },
     { IDS_CAPTION, "Calculator" },
     { IDS_NO_HELP, "ヘルプファイルが見つかりません。" },
     { IDS_HELP_SEARCHED, "次の場所を探しました:" },

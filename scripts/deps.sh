@@ -36,6 +36,7 @@ BRISKO_DESKTOP_TEST_DEPS=(xvfb openbox xdotool x11-utils x11-xserver-utils xterm
 # host (sway, swaybar), a native client to hold the focus, the Wayland
 # clipboard and key tools, and a session bus.
 BRISKO_WAYLAND_TEST_DEPS=(sway xwayland foot wl-clipboard wtype dbus-x11 python3)
-# What building and checking the Debian package needs: dpkg-shlibdeps for its
-# dependencies, desktop-file-validate for the launcher entry.
-BRISKO_PACKAGE_DEPS=(dpkg-dev desktop-file-utils)
+# What building and checking the Debian package needs: dpkg-buildflags and
+# dpkg-shlibdeps for its flags and dependencies, desktop-file-validate for the
+# launcher entry, lintian for the package.
+BRISKO_PACKAGE_DEPS=(dpkg-dev desktop-file-utils lintian)

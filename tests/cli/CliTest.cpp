@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -33,25 +38,30 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Standard input and the two outputs go through files, so that texts of many
-// megabytes can neither fill a pipe nor deadlock the test.
-Result Eval(const std::vector<std::string>& args, const std::string& input = std::string())
+std::vector<char*> MakeArgv(const std::vector<std::string>& args)
 {
-    // Named after this process: ctest runs the cases side by side.
-    const std::string dir = ::testing::TempDir() + "brisko-cli-" + std::to_string(getpid()) + "-";
-    const std::string inPath = dir + "in";
-    const std::string outPath = dir + "out";
-    const std::string errPath = dir + "err";
-    {
-        std::ofstream in(inPath, std::ios::binary | std::ios::trunc);
-        in.write(input.data(), static_cast<std::streamsize>(input.size()));
-    }
-
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(BRISKO_EVAL_PATH));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+// Named after this process: ctest runs the cases side by side.
+std::string TempPrefix()
+{
+    return ::testing::TempDir() + "brisko-cli-" + std::to_string(getpid()) + "-";
+}
+
+// Standard input from the file or directory at inPath; the two outputs go
+// through files, so that texts of many megabytes can neither fill a pipe nor
+// deadlock the test.
+Result EvalFrom(const std::vector<std::string>& args, const std::string& inPath)
+{
+    const std::string outPath = TempPrefix() + "out";
+    const std::string errPath = TempPrefix() + "err";
+    std::vector<char*> argv = MakeArgv(args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -73,9 +83,108 @@ Result Eval(const std::vector<std::string>& args, const std::string& input = std
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);
-    for (const std::string& path : { inPath, outPath, errPath })
+    for (const std::string& path : { outPath, errPath })
         std::remove(path.c_str());
     return r;
+}
+
+Result Eval(const std::vector<std::string>& args, const std::string& input = std::string())
+{
+    const std::string inPath = TempPrefix() + "in";
+    {
+        std::ofstream in(inPath, std::ios::binary | std::ios::trunc);
+        in.write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+    Result r = EvalFrom(args, inPath);
+    std::remove(inPath.c_str());
+    return r;
+}
+
+// brisko-eval with all three of its files on pipes of ours, for input that
+// arrives while it runs.
+struct Piped {
+    pid_t pid = -1;
+    int in = -1;    // its standard input
+    int out = -1;   // its standard output
+    int err = -1;
+};
+
+Piped StartPiped(const std::vector<std::string>& args)
+{
+    // A writer that finds brisko-eval gone gets EPIPE, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2], err[2];
+    Piped p;
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "pipe";
+        return p;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    for (int fd : { in[0], in[1], out[0], out[1], err[0], err[1] })
+        posix_spawn_file_actions_addclose(&actions, fd);
+    std::vector<char*> argv = MakeArgv(args);
+    if (posix_spawn(&p.pid, BRISKO_EVAL_PATH, &actions, nullptr, argv.data(), environ) != 0) {
+        ADD_FAILURE() << "cannot run " << BRISKO_EVAL_PATH;
+        p.pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    // Gigabytes of input in fewer, larger reads.
+    fcntl(in[1], F_SETPIPE_SZ, 1 << 20);
+    p.in = in[1];
+    p.out = out[0];
+    p.err = err[0];
+    return p;
+}
+
+std::string ReadToEnd(int fd)
+{
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Ends the input (when still open), reads what is left and waits for the end.
+Result FinishPiped(Piped& p)
+{
+    Result r;
+    if (p.in >= 0)
+        close(p.in);
+    r.out = ReadToEnd(p.out);
+    r.err = ReadToEnd(p.err);
+    int wstatus = 0;
+    while (p.pid > 0 && waitpid(p.pid, &wstatus, 0) < 0) {
+    }
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return r;
+}
+
+// Writes count bytes: text, then blanks.
+bool WriteTextAndBlanks(int fd, const std::string& text, size_t count)
+{
+    std::string chunk = text;
+    chunk.resize(1u << 20, ' ');
+    size_t written = 0;
+    while (written < count) {
+        const size_t n = std::min(chunk.size(), count - written);
+        const ssize_t w = write(fd, chunk.data(), n);
+        if (w <= 0)
+            return false;
+        written += static_cast<size_t>(w);
+        if (written >= text.size())
+            chunk.assign(chunk.size(), ' ');
+    }
+    return true;
 }
 
 // The whole of standard input as one text.
@@ -219,6 +328,109 @@ TEST(CliStdin, TextArgumentsWinOverStandardInput)
 {
     const Result r = Eval({"--all", "1 + 1"}, "5 * 5");
     EXPECT_EQ(r.out, "2\n");
+}
+
+TEST(CliStdin, AnswersComeAsTheLinesArriveInAPipe)
+{
+    // The input stays open throughout: each answer must come while
+    // brisko-eval waits for the next line, not when the input ends.
+    struct Case {
+        const char* input;
+        const char* answers;   // what must arrive before the next input
+    };
+    const Case cases[] = {
+        {"1+1\n", "2\n"},
+        {"x := 6\n2*", "6\n"},              // a line cut by the pipe waits for its end
+        {"x\n", "12\n"},
+        {"1/0\n\n4\r\n", "Division By Zero\n4\n"},
+    };
+    Piped p = StartPiped({"-v"});
+    ASSERT_GT(p.pid, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string input = c.input;
+        ASSERT_EQ(write(p.in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        std::string got;
+        const std::string want = c.answers;
+        while (got.size() < want.size()) {
+            pollfd out = { p.out, POLLIN, 0 };
+            // Generous: an answer that is held back never comes at all.
+            ASSERT_EQ(poll(&out, 1, 20000), 1) << "no answer while the input is open; got '" << got << "'";
+            char chunk[256];
+            const ssize_t n = read(p.out, chunk, sizeof chunk);
+            ASSERT_GT(n, 0);
+            got.append(chunk, static_cast<size_t>(n));
+        }
+        EXPECT_EQ(got, want);
+    }
+    const Result r = FinishPiped(p);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(CliStdin, ReadErrorIsReportedNotTakenAsTheEnd)
+{
+    // A directory as standard input: read() fails with EISDIR.
+    const std::string dir = TempPrefix() + "dir";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--all"},
+        {"-v", "--json"},
+        {"--all", "--format", "instant"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const Result r = EvalFrom(args, dir);
+        EXPECT_EQ(r.status, 2) << args.size();
+        EXPECT_EQ(r.out, "") << args.size();
+        EXPECT_EQ(r.err, "brisko-eval: cannot read standard input: Is a directory\n") << args.size();
+    }
+    rmdir(dir.c_str());
+}
+
+TEST(CliStdin, TextsLongerThanPositionsCountAreRefused)
+{
+    // A text's end is read as one more character, so 2147483646 bytes are
+    // the most a text may have: its end is then at position INT_MAX.
+    const size_t most = static_cast<size_t>(INT_MAX) - 1;
+    struct Case {
+        std::vector<std::string> args;
+        std::string before;   // whole lines before the long one
+        std::string text;     // the long text's first bytes, blanks after them
+        size_t length;        // the long text's length
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const std::string refusedLine =
+        " of standard input is longer than 2147483646 bytes, the most one text can have: not evaluated\n";
+    const Case cases[] = {
+        {{"--json", "--all"}, "", "7 *", most, "", "", 1},   // ends in Beg Factor at INT_MAX
+        {{"--all"}, "", "1", most + 1, "",
+         "brisko-eval: standard input is longer than 2147483646 bytes, the most one text can have: not evaluated\n", 2},
+        // One byte more than a text of the most with CR and line break: refused
+        // before the line ends.
+        {{}, "1+1\n\n", "2", most + 3, "2\n", "brisko-eval: line 3" + refusedLine, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        Piped p = StartPiped(c.args);
+        ASSERT_GT(p.pid, 0);
+        ASSERT_EQ(write(p.in, c.before.data(), c.before.size()), static_cast<ssize_t>(c.before.size()));
+        // A refused text stops brisko-eval before it has all of it.
+        WriteTextAndBlanks(p.in, c.text, c.length);
+        const Result r = FinishPiped(p);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (c.status != 1) {
+            EXPECT_EQ(r.out, c.out);
+            continue;
+        }
+        JsonLine j;
+        ASSERT_TRUE(ParseJsonLine(r.out, j)) << r.out;
+        EXPECT_EQ(j.text, "Beg Factor");
+        EXPECT_EQ(j.position, INT_MAX);
+    }
 }
 
 // --- Variable options ---------------------------------------------------------
