@@ -123,6 +123,7 @@ int main(int argc, char** argv)
     std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
         const double start = NowMs();
+        pid_t pid = 0;
         if (key) {
             xcb_test_fake_input(c, XCB_KEY_PRESS, f10, XCB_CURRENT_TIME, root, 0, 0, 0);
             xcb_test_fake_input(c, XCB_KEY_RELEASE, f10, XCB_CURRENT_TIME, root, 0, 0, 0);
@@ -130,27 +131,17 @@ int main(int argc, char** argv)
         } else {
             const std::string text = std::to_string(r) + "*3";
             char* args[] = { argv[3], const_cast<char*>("--instant"), const_cast<char*>(text.c_str()), nullptr };
-            pid_t pid;
             if (posix_spawn(&pid, argv[3], nullptr, nullptr, args, environ) != 0) {
                 std::fprintf(stderr, "cannot start %s\n", argv[3]);
                 return 1;
             }
-            const xcb_window_t tip = AwaitMap(c, true, 0, 3000);
-            times.push_back(NowMs() - start);
-            int status;
-            waitpid(pid, &status, 0);
-            if (!tip) {
-                std::fprintf(stderr, "round %d: no popup\n", r);
-                return 1;
-            }
-            if (!HideByMotion(c, root, tip)) {
-                std::fprintf(stderr, "round %d: the popup did not hide\n", r);
-                return 1;
-            }
-            continue;
         }
         const xcb_window_t tip = AwaitMap(c, true, 0, 3000);
         times.push_back(NowMs() - start);
+        if (pid) {
+            int status;
+            waitpid(pid, &status, 0);
+        }
         if (!tip) {
             std::fprintf(stderr, "round %d: no popup\n", r);
             return 1;

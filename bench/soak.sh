@@ -15,39 +15,16 @@ length=${SOAK_SECONDS:-600}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target brisko -j "$(nproc)" >/dev/null
 
-work=$(mktemp -d)
-helpers=()
-cleanup() {
-    local pid
-    for pid in "${helpers[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" >/dev/null 2>&1 &
-helpers+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-export DISPLAY=":$(cat "$work/display")"
-mkdir -m 700 "$work/run" "$work/home"
-export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-openbox >/dev/null 2>&1 &
-helpers+=($!)
-sleep 0.5
-trayer --edge top --align right --widthtype request >/dev/null 2>&1 &
-helpers+=($!)
-sleep 0.5
+. "$root/bench/xsession.sh"
+# No session bus: the tray icon takes the XEmbed way to trayer, as on a
+# plain X11 desktop.
+unset DBUS_SESSION_BUS_ADDRESS
 
 "$build/app/brisko" >/dev/null 2>&1 &
 pid=$!
 helpers+=("$pid")
 for _ in $(seq 200); do
-    xdotool search --onlyvisible --pid "$pid" --name '^Calculator$' >/dev/null 2>&1 && break
+    xdotool search --all --onlyvisible --pid "$pid" --name '^Calculator$' >/dev/null 2>&1 && break
     sleep 0.05
 done
 

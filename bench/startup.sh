@@ -34,48 +34,7 @@ done
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target brisko brisko_minimal_dialog brisko_trigger_latency -j "$(nproc)" >/dev/null
 
-work=$(mktemp -d)
-helpers=()
-cleanup() {
-    local pid
-    for pid in "${helpers[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A private X server on a free display, its window manager and tray host.
-Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" >/dev/null 2>&1 &
-helpers+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-export DISPLAY=":$(cat "$work/display")"
-mkdir -m 700 "$work/run" "$work/home"
-export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
-unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME WAYLAND_DISPLAY
-# GTK programs would look for the accessibility bus, Qt ones do not.
-export NO_AT_BRIDGE=1
-if command -v dbus-daemon >/dev/null; then
-    { read -r DBUS_SESSION_BUS_ADDRESS; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-    export DBUS_SESSION_BUS_ADDRESS
-    helpers+=("$bus_pid")
-fi
-openbox >/dev/null 2>&1 &
-helpers+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
-tray_note="no tray host (trayer not installed)"
-if command -v trayer >/dev/null; then
-    trayer --edge top --align right --widthtype request >/dev/null 2>&1 &
-    helpers+=($!)
-    tray_note="tray host: trayer"
-    sleep 0.5
-fi
+. "$root/bench/xsession.sh"
 
 # name | window title (regular expression) | command
 programs=(
@@ -190,7 +149,7 @@ if [ -x "$latency" ] && command -v xclip >/dev/null; then
     brisko_pid=$!
     helpers+=("$brisko_pid")
     for _ in $(seq 200); do
-        xdotool search --onlyvisible --pid "$brisko_pid" --name '^Calculator$' >/dev/null 2>&1 && break
+        xdotool search --all --onlyvisible --pid "$brisko_pid" --name '^Calculator$' >/dev/null 2>&1 && break
         sleep 0.05
     done
     printf '%s' '1+2' | xclip -selection clipboard

@@ -13,6 +13,7 @@
 # itself as an unprivileged user of its own.
 set -euo pipefail
 TIME_LIMIT=${TIME_LIMIT:-120}
+export TIME_LIMIT
 test_user=brisko-wayland-test
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -21,9 +22,9 @@ if [ "$(id -u)" -eq 0 ]; then
     # test and the program it tests go to a place of its own.
     stage=$(mktemp -d /tmp/brisko-wayland-stage.XXXXXX)
     trap 'rm -rf "$stage"' EXIT
-    cp "$0" "$stage/wayland.sh"
+    cp "$0" "$(dirname "$0")/harness.sh" "$stage/"
     cp "$1" "$stage/brisko"
-    chmod 755 "$stage" "$stage/wayland.sh" "$stage/brisko"
+    chmod 755 "$stage" "$stage/wayland.sh" "$stage/harness.sh" "$stage/brisko"
     status=0
     runuser -u "$test_user" -- env -i PATH="$PATH" HOME="/home/$test_user" LANG="${LANG:-C.UTF-8}" \
         TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" "$stage/wayland.sh" "$stage/brisko" || status=$?
@@ -31,61 +32,12 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 BRISKO=$(readlink -f "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/brisko-wayland.XXXXXX")
-pids=()
+. "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
-cleanup() {
-    local status=$? i
-    trap - EXIT TERM INT HUP
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
+harness_cleanup() {
     [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
     # wl-copy serves its copy from the background until it is replaced.
     pkill -u "$(id -u)" -x wl-copy 2>/dev/null || true
-    sleep 0.2
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill -9 "${pids[i]}" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    if [ "$status" -ne 0 ] && [ -n "${KEEP_LOGS:-}" ]; then
-        echo "logs kept in $work" >&2
-    else
-        rm -rf "$work"
-    fi
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: interrupted" >&2; exit 124' TERM INT HUP
-
-fail() {
-    echo "FAIL: $*" >&2
-    local f
-    for f in "$work"/*.err; do
-        [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
-    done
-    exit 1
-}
-
-(
-    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
-    sleep "$TIME_LIMIT" </dev/null >/dev/null 2>&1 &
-    nap=$!
-    wait "$nap"
-    echo "FAIL: time limit of $TIME_LIMIT s reached" >&2
-    kill -TERM $$ 2>/dev/null
-) &
-pids+=($!)
-
-await() {
-    local i n=$((${AWAIT_TIMEOUT:-10} * 20))
-    for ((i = 0; i < n; i++)); do
-        if "$@" 2>/dev/null; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
 }
 
 not() { ! "$@"; }
