@@ -40,13 +40,7 @@ press_pin() {
     sleep 0.6
 }
 
-start_xterm
-start_brisko
-b=$started
-w=$(main_window "$b")
-await docked "$b" || fail "the tray icon did not dock"
-icon=$(tray_icon "$b") || fail "the tray icon is gone"
-await has_focus "$w" || fail "the main window did not get the focus"
+start_focused_brisko
 sleep 1
 
 echo "== after the start the caption is active, pinned and left it is inactive"

@@ -12,13 +12,7 @@ TIME_LIMIT=90
 pixels() { import -window "$1" png:- 2>/dev/null | convert png:- -crop "$2" +repage rgb:- | md5sum; }
 pixels_are() { [ "$(pixels "$1" "$2")" = "$3" ]; }
 
-start_xterm
-start_brisko
-b=$started
-w=$(main_window "$b")
-await docked "$b" || fail "the tray icon did not dock"
-icon=$(tray_icon "$b") || fail "the tray icon is gone"
-await has_focus "$w" || fail "the main window did not get the focus"
+start_focused_brisko
 sleep 0.5
 
 pin=16x16+5+5

@@ -153,6 +153,18 @@ start_xterm() {
     await xretry xdotool search --onlyvisible --classname briskofocus >/dev/null || fail "xterm did not map"
     term=$(xretry xdotool search --onlyvisible --classname briskofocus | sed -n 1p)
 }
+
+# An xterm to switch to, then brisko with its window focused and its icon
+# docked: sets b (its pid), w (its main window) and icon.
+start_focused_brisko() {
+    start_xterm
+    start_brisko
+    b=$started
+    w=$(main_window "$b")
+    await docked "$b" || fail "the tray icon did not dock"
+    icon=$(tray_icon "$b") || fail "the tray icon is gone"
+    await has_focus "$w" || fail "the main window did not get the focus"
+}
 focus_xterm() {
     xdotool windowactivate --sync "$term" >/dev/null 2>&1 || true
     await has_focus "$term" || fail "xterm did not get the focus"
