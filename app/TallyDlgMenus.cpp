@@ -4,6 +4,7 @@
 #include "DialogBuilder.h"
 #include "DialogTemplate.h"
 #include "ResStrings.h"
+#include "Session.h"
 #include "accelerators.h"
 #include "menu131.h"
 #include "resource.h"
@@ -11,12 +12,14 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
 
 namespace {
@@ -175,7 +178,17 @@ void CTallyDlg::ShowPopupMenu(int nPosition)
     QMenu* menu = LoadPopupMenu(nPosition);
     if (!menu)
         return;
-    menu->exec(QCursor::pos());
+    // The tray's popup comes from a click on the desktop's panel: in a
+    // Wayland session the X pointer position is stale there, so it shows at
+    // the centre of the screen, as the instant popup does. Clicks on our own
+    // window report a current position.
+    QPoint point = QCursor::pos();
+    if (nPosition == 0 && IsWaylandSession()) {
+        QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            point = screen->geometry().center() - QPoint(menu->sizeHint().width() / 2, menu->sizeHint().height() / 2);
+    }
+    menu->exec(point);
     delete menu;
 }
 

@@ -189,6 +189,17 @@ tooltip() {
 tray_answer() { tooltip | grep -q '"42"'; }
 await tray_answer || fail "after Activate the tooltip is: $(tooltip | tr -s ' \n' ' ')"
 
+echo "== the tray icon's menu, at the centre of the screen"
+known=$(xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null || true)
+dbus-send --session --type=method_call --dest="${item%%/*}" "$item_path" \
+    org.kde.StatusNotifierItem.ContextMenu int32:1000 int32:10
+new_window() { xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null | grep -vxF "$known"; }
+await new_window >/dev/null || fail "no menu after ContextMenu"
+menu=$(new_window | head -n1)
+expect_centred "$menu"
+xdotool key Escape
+await not new_window >/dev/null || fail "the menu stays after Escape"
+
 echo "== 20 rounds of F10"
 times=()
 for ((round = 1; round <= 20; round++)); do
