@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clipboard.h"
 #include "MainToolBar.h"
 #include "ResultTip.h"
 #include "TrayIcon.h"
@@ -88,6 +89,12 @@ public:
     void ShowPopupMenu(int nPosition);
     void OnTrayNotify(int nMouseMsg);
 
+    // The clipboard commands read through it; one read at a time.
+    CClipboard m_clipboard;
+    // The instant evaluation of expr: the popup with its display text at
+    // the pointer (command 102 once the clipboard's text has come).
+    void InstantEvaluate(const QByteArray& expr);
+
 protected:
     int OnCreate();
     bool OnInitDialog();
@@ -117,6 +124,7 @@ protected:
     void OnHelpContents();
     void OnAppAbout();
     void OnClipInput();
+    void ClipInputText(const QByteArray& text);
     void OnClipOutput();
     void OnInstant();
     void OnMenu();

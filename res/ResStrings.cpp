@@ -11,6 +11,7 @@ struct StringEntry {
 const StringEntry s_strings[] = {
     { IDS_ABOUT,   "Brisko v1.0  (c) Brisko developers. Free to use and share." },
     { IDS_CAPTION, "Calculator" },
+    { IDS_CLIP_TOO_LONG, "# クリップボードのテキスト (%lld バイト) は長すぎるため表示しません。全体を計算しました。" },
 };
 
 } // namespace

@@ -50,3 +50,4 @@
 #define IDI_APP             128
 #define IDS_ABOUT           102
 #define IDS_CAPTION         128
+#define IDS_CLIP_TOO_LONG   129   // clipboard input too long to show; a printf format of its size
