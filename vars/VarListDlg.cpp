@@ -53,19 +53,27 @@ int CVarListCtrl::InsertColumn(int nCol, const QString& heading)
 
 void CVarListCtrl::SetColumnWidth(int nCol, int cx) { setColumnWidth(nCol, cx); }
 
-int CVarListCtrl::InsertItem(int, const QString& label)
+// The first row whose label does not sort before key (bAfterEqual: the
+// first row that key sorts before).
+int CVarListCtrl::LowerBound(const QByteArray& key, bool bAfterEqual) const
 {
-    // The list keeps its own order, whatever index is asked for.
-    const QByteArray key = label.toUtf8();
     int low = 0;
     int high = topLevelItemCount();
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (SortsBefore(key, topLevelItem(middle)->text(0).toUtf8()))
+        const QByteArray row = topLevelItem(middle)->text(0).toUtf8();
+        if (bAfterEqual ? SortsBefore(key, row) : !SortsBefore(row, key))
             high = middle;
         else
             low = middle + 1;
     }
+    return low;
+}
+
+int CVarListCtrl::InsertItem(int, const QString& label)
+{
+    // The list keeps its own order, whatever index is asked for.
+    const int low = LowerBound(label.toUtf8(), true);
     auto* item = new QTreeWidgetItem;
     item->setText(0, label);
     insertTopLevelItem(low, item);
@@ -87,12 +95,12 @@ QString CVarListCtrl::GetItemText(int nItem, int nSubItem) const
     return item ? item->text(nSubItem) : QString();
 }
 
+// The rows are always in order, so the first row with the label is found by
+// halving: every assignment looks its row up here.
 int CVarListCtrl::FindItem(const QString& label) const
 {
-    for (int n = 0; n < topLevelItemCount(); ++n)
-        if (topLevelItem(n)->text(0) == label)
-            return n;
-    return -1;
+    const int n = LowerBound(label.toUtf8(), false);
+    return n < topLevelItemCount() && topLevelItem(n)->text(0) == label ? n : -1;
 }
 
 int CVarListCtrl::GetNextItem(int nItem, int nFlags) const
@@ -101,6 +109,12 @@ int CVarListCtrl::GetNextItem(int nItem, int nFlags) const
         if (nFlags != LVNI_SELECTED || topLevelItem(n)->isSelected())
             return n;
     return -1;
+}
+
+void CVarListCtrl::DeleteAllItems()
+{
+    clearSelection();
+    clear();
 }
 
 bool CVarListCtrl::DeleteItem(int nItem)
@@ -275,10 +289,11 @@ void CVarListDlg::ClearAll()
 {
     if (!m_pList)
         return;
+    // Every listed variable goes, then all rows at once: deleting the rows
+    // one by one would update the selection at each of them.
     m_pList->SetRedraw(false);
-    for (int nItem; (nItem = m_pList->GetNextItem(-1, LVNI_ALL)) >= 0;) {
+    for (int nItem = -1; (nItem = m_pList->GetNextItem(nItem, LVNI_ALL)) >= 0;)
         RemoveVariable(m_pList->GetItemText(nItem, 0).toUtf8().constData());
-        m_pList->DeleteItem(nItem);
-    }
+    m_pList->DeleteAllItems();
     m_pList->SetRedraw(true);
 }

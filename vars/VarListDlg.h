@@ -25,6 +25,7 @@ public:
     int FindItem(const QString& label) const;          // exact, letter case counts
     int GetNextItem(int nItem, int nFlags) const;
     bool DeleteItem(int nItem);
+    void DeleteAllItems();
     void SetRedraw(bool bRedraw) { setUpdatesEnabled(bRedraw); }
 
 signals:
@@ -34,6 +35,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    int LowerBound(const QByteArray& key, bool bAfterEqual) const;
 };
 
 const int VK_DELETE = 0x2E;
