@@ -53,6 +53,18 @@ int CVarListCtrl::InsertColumn(int nCol, const QString& heading)
 
 void CVarListCtrl::SetColumnWidth(int nCol, int cx) { setColumnWidth(nCol, cx); }
 
+namespace {
+
+// A row that keeps its label's UTF-8 bytes too: the ordered lookups compare
+// them without asking the item for its text.
+class CVarListItem : public QTreeWidgetItem {
+public:
+    explicit CVarListItem(const QString& label) : m_key(label.toUtf8()) { setText(0, label); }
+    const QByteArray m_key;
+};
+
+} // namespace
+
 // The first row whose label does not sort before key (bAfterEqual: the
 // first row that key sorts before).
 int CVarListCtrl::LowerBound(const QByteArray& key, bool bAfterEqual) const
@@ -61,7 +73,7 @@ int CVarListCtrl::LowerBound(const QByteArray& key, bool bAfterEqual) const
     int high = topLevelItemCount();
     while (low < high) {
         const int middle = (low + high) / 2;
-        const QByteArray row = topLevelItem(middle)->text(0).toUtf8();
+        const QByteArray& row = static_cast<const CVarListItem*>(topLevelItem(middle))->m_key;
         if (bAfterEqual ? SortsBefore(key, row) : !SortsBefore(row, key))
             high = middle;
         else
@@ -73,9 +85,8 @@ int CVarListCtrl::LowerBound(const QByteArray& key, bool bAfterEqual) const
 int CVarListCtrl::InsertItem(int, const QString& label)
 {
     // The list keeps its own order, whatever index is asked for.
-    const int low = LowerBound(label.toUtf8(), true);
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, label);
+    auto* item = new CVarListItem(label);
+    const int low = LowerBound(item->m_key, true);
     insertTopLevelItem(low, item);
     return low;
 }
@@ -85,7 +96,13 @@ bool CVarListCtrl::SetItemText(int nItem, int nSubItem, const QString& text)
     QTreeWidgetItem* item = topLevelItem(nItem);
     if (!item || nSubItem < 0 || nSubItem >= columnCount())
         return false;
+    // The view would look the row up among all rows at every change (and
+    // lay them all out again when rows were added since): it repaints what
+    // shows instead, once, since a text never changes a row's size.
+    const bool blocked = model()->blockSignals(true);
     item->setText(nSubItem, text);
+    model()->blockSignals(blocked);
+    viewport()->update();
     return true;
 }
 
@@ -99,8 +116,9 @@ QString CVarListCtrl::GetItemText(int nItem, int nSubItem) const
 // halving: every assignment looks its row up here.
 int CVarListCtrl::FindItem(const QString& label) const
 {
-    const int n = LowerBound(label.toUtf8(), false);
-    return n < topLevelItemCount() && topLevelItem(n)->text(0) == label ? n : -1;
+    const QByteArray key = label.toUtf8();
+    const int n = LowerBound(key, false);
+    return n < topLevelItemCount() && static_cast<const CVarListItem*>(topLevelItem(n))->m_key == key ? n : -1;
 }
 
 int CVarListCtrl::GetNextItem(int nItem, int nFlags) const
