@@ -58,7 +58,11 @@ public:
     void Close()
     {
         m_bActive = false;
-        delete m_pNotifier;
+        // Possibly inside its own signal: later, and quiet from now on.
+        if (m_pNotifier) {
+            m_pNotifier->setEnabled(false);
+            m_pNotifier->deleteLater();
+        }
         m_pNotifier = nullptr;
         if (m_pConn)
             xcb_disconnect(m_pConn);
@@ -294,6 +298,8 @@ void CClipboard::StartWaylandPaste()
         m_pPaste = nullptr;
         StartX11Read();   // no wl-paste here
     });
+    // A large text keeps coming: that is an answer, not a hang.
+    connect(m_pPaste, &QProcess::readyReadStandardOutput, this, [this] { m_pTimer->start(m_nTimeoutMs); });
     connect(m_pPaste, &QProcess::finished, this, [this](int nExitCode, QProcess::ExitStatus status) {
         OnPasteFinished(nExitCode, status == QProcess::CrashExit);
     });
