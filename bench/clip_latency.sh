@@ -21,6 +21,6 @@ unset WAYLAND_DISPLAY
 for size in 9999 100000 1000000 3000000 10000000; do
     "$bin" "$size" 3
 done
-for size in 1000000 10000000; do
+for size in 999000 10000000; do
     "$bin" "$size" 3 lines
 done
