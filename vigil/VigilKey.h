@@ -29,7 +29,6 @@ public:
     bool Grab(QWidget* window, std::uint32_t keysym, unsigned int nCommand, QString* why);
     void Ungrab();
     bool IsGrabbed() const { return m_pConn != nullptr; }
-    bool IsWaiting() const { return m_retry.isActive(); }   // for the key's holder to let go
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
