@@ -15,6 +15,9 @@
 namespace {
 
 const int READ_TIMEOUT_MS = 1000;
+// An owner that sends without end must not take all memory (nor pass the
+// largest QByteArray): beyond this a read gives up.
+const qsizetype MAX_TEXT_BYTES = qsizetype(256) << 20;
 
 struct FreeReply {
     void operator()(void* p) const { std::free(p); }
@@ -184,7 +187,14 @@ private:
             }
             m_type = reply->type;
             Append(reply.get());
-            m_progress();
+            if (m_data.size() <= MAX_TEXT_BYTES) {
+                m_progress();
+                return;
+            }
+            // No more chunks asked for: the owner waits on a window that goes.
+            m_data.clear();
+            Close();
+            m_finish(false, QByteArray());
             return;
         }
         default:
@@ -279,7 +289,7 @@ void CClipboard::CancelRead()
         paste->disconnect(this);
         paste->kill();
         paste->waitForFinished(100);
-        delete paste;
+        paste->deleteLater();   // possibly inside one of its signals
     }
     if (m_pX11)
         m_pX11->Close();
@@ -299,7 +309,12 @@ void CClipboard::StartWaylandPaste()
         StartX11Read();   // no wl-paste here
     });
     // A large text keeps coming: that is an answer, not a hang.
-    connect(m_pPaste, &QProcess::readyReadStandardOutput, this, [this] { m_pTimer->start(m_nTimeoutMs); });
+    connect(m_pPaste, &QProcess::readyReadStandardOutput, this, [this] {
+        if (m_pPaste->bytesAvailable() > MAX_TEXT_BYTES)
+            OnTimeout();
+        else
+            m_pTimer->start(m_nTimeoutMs);
+    });
     connect(m_pPaste, &QProcess::finished, this, [this](int nExitCode, QProcess::ExitStatus status) {
         OnPasteFinished(nExitCode, status == QProcess::CrashExit);
     });
