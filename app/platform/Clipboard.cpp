@@ -191,7 +191,7 @@ private:
                 m_progress();
                 return;
             }
-            // No more chunks asked for: the owner waits on a window that goes.
+            // The window goes with the connection: the next chunk finds none.
             m_data.clear();
             Close();
             m_finish(false, QByteArray());
