@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -20,6 +21,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+// The resident memory now, from the kernel's account of the process.
+long ResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line; !(line = status.readLine()).isEmpty();)
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -75,10 +92,10 @@ int main(int argc, char** argv)
     const qint64 median = late.empty() ? 0 : late[late.size() / 2];
     const qint64 worst = late.empty() ? 0 : late.back();
     std::printf("%ld bytes%s: command %lld ms; answer '%s'; editor %lld chars; "
-                "timer lateness over %.1f s: median %lld ms, max %lld ms (%zu ticks)\n",
+                "timer lateness over %.1f s: median %lld ms, max %lld ms (%zu ticks); resident %ld MB\n",
                 bytes, lines ? " in 80-byte lines" : " on one line", static_cast<long long>(command),
                 dlg.AnswerField()->text().left(40).toUtf8().constData(),
                 static_cast<long long>(dlg.Editor()->toPlainText().size()), seconds,
-                static_cast<long long>(median), static_cast<long long>(worst), late.size());
+                static_cast<long long>(median), static_cast<long long>(worst), late.size(), ResidentMB());
     return 0;
 }
