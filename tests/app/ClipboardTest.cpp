@@ -163,6 +163,7 @@ private slots:
 
     void defaultCommandOnlyWhereWindowsGoThroughXOrWayland()
     {
+        const QByteArray session = qgetenv("WAYLAND_DISPLAY");
         qputenv("WAYLAND_DISPLAY", "wayland-test");
         const QStringList command = CClipboard::DefaultWaylandPaste();
         qunsetenv("WAYLAND_DISPLAY");
@@ -171,6 +172,8 @@ private slots:
         else
             QVERIFY(command.isEmpty());   // the in-process clipboard of the offscreen platform
         QVERIFY(CClipboard::DefaultWaylandPaste().isEmpty());
+        if (!session.isEmpty())
+            qputenv("WAYLAND_DISPLAY", session);
     }
 
     void xOwners_data()
