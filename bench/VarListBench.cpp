@@ -65,19 +65,22 @@ int main(int argc, char** argv)
         assign += names[random() % n] + " := " + std::to_string(i) + ".5;";
     assign += "0";
 
+    // Each figure as soon as it is known: before the fix a step took minutes.
     bool ok = true;
+    std::printf("%d variables:", n);
     const double tDefine = Timed([&] { ok = Evaluate(dlg, define) && ok; });
+    std::printf(" define %.1f ms,", tDefine);
+    std::fflush(stdout);
     CVarListCtrl* list = dlg.GetList();
     const int rows = list->GetItemCount();
     list->setCurrentItem(list->topLevelItem(rows / 2));
     list->topLevelItem(rows / 2)->setSelected(true);
     QApplication::processEvents();
     const double tAssign = Timed([&] { ok = Evaluate(dlg, assign) && ok; });
+    std::printf(" 10000 assignments %.1f ms,", tAssign);
+    std::fflush(stdout);
     const double tClear = Timed([&] { dlg.ClearAll(); });
-
-    std::printf("%d variables (%d rows, %s): define %.1f ms, 10000 assignments %.1f ms, "
-                "clear with a row selected %.1f ms; left: %d rows, %d variables\n",
-                n, rows, ok ? "evaluated" : "EVALUATION FAILED", tDefine, tAssign, tClear,
-                list->GetItemCount(), g_varTable.GetCount());
+    std::printf(" clear with a row selected %.1f ms (%d rows, %s; left: %d rows, %d variables)\n", tClear, rows,
+                ok ? "evaluated" : "EVALUATION FAILED", list->GetItemCount(), g_varTable.GetCount());
     return ok && rows == n && list->GetItemCount() == 0 && g_varTable.GetCount() == 0 ? 0 : 1;
 }
