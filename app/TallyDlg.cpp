@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTextCursor>
 
 namespace {
 
@@ -246,9 +247,19 @@ void CTallyDlg::SetControlText(QWidget* control, const QByteArray& text)
     const QString current = ControlText(control);
     if (value == current && current.length() < 256)
         return;
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
-        edit->setPlainText(value);
-    else if (auto* line = qobject_cast<QLineEdit*>(control)) {
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+        // A new text replaces the old one as one edit, so that Ctrl+Z
+        // brings back what the user had; a long unchanged one only loses
+        // its caret and selection, as a rewrite would, and keeps the undo.
+        if (value != current) {
+            QTextCursor cursor(edit->document());
+            cursor.beginEditBlock();
+            cursor.select(QTextCursor::Document);
+            cursor.insertText(value);
+            cursor.endEditBlock();
+        }
+        edit->moveCursor(QTextCursor::Start);
+    } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
         line->setText(value);
         line->setCursorPosition(0);   // a long answer shows from its start, not its end
     }

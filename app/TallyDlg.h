@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clipboard.h"
 #include "MainToolBar.h"
 #include "ResultTip.h"
 #include "TrayIcon.h"
@@ -95,6 +96,13 @@ public:
     void ShowPopupMenu(int nPosition);
     void OnTrayNotify(int nMouseMsg);
 
+    // The clipboard commands read through it; one read at a time.
+    CClipboard m_clipboard;
+    // The instant evaluation of expr: the popup with its display text at
+    // the pointer (command 102 once the text, from the clipboard or sent
+    // with the trigger, is there).
+    void InstantEvaluate(const QByteArray& expr);
+
 protected:
     int OnCreate();
     bool OnInitDialog();
@@ -124,9 +132,9 @@ protected:
     void OnHelpContents();
     void OnAppAbout();
     void OnClipInput();
+    void ClipInputText(const QByteArray& text);
     void OnClipOutput();
     void OnInstant();
-    void InstantEvaluate(const QByteArray& expr);   // the text of a trigger, from wherever it came
     void OnMenu();
     void OnIDOK();
     void OnIDCANCEL();

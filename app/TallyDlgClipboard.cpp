@@ -2,29 +2,76 @@
 
 #include "CalcEngine.h"
 #include "CalcText.h"
-#include "Clipboard.h"
+#include "ResStrings.h"
 #include "Session.h"
 #include "Vigil.h"
+#include "resource.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The editor lays out a whole line at every repaint (each caret blink): a
+// line longer than this makes the window sluggish, and a few megabytes in
+// all make filling it slow. Larger texts are evaluated whole but not shown.
+const int MAX_EDITOR_LINE = 10000;           // characters, about bytes for expressions
+const int MAX_EDITOR_TEXT = 1000000;         // bytes
+
+bool FitsTheEditor(const QByteArray& text)
+{
+    if (text.size() > MAX_EDITOR_TEXT)
+        return false;
+    const char* p = text.constData();
+    const char* end = p + text.size();
+    while (p < end) {
+        const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
+        if (lineEnd - p > MAX_EDITOR_LINE)
+            return false;
+        p = lineEnd + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+// The clipboard's owner answers when it will: the commands start a read
+// and do their work when the text arrives. A trigger while a read is
+// pending is dropped, so triggers never queue up behind a dead owner.
 void CTallyDlg::OnClipInput()
 {
     if (EvaluationSuspended())
         return;
-    UpdateData(true);
-    QByteArray text;
-    if (!CClipboard::GetText(text))
+    m_clipboard.ReadText([this](bool bText, const QByteArray& text) {
+        if (bText)
+            ClipInputText(text);
+    });
+}
+
+void CTallyDlg::ClipInputText(const QByteArray& text)
+{
+    // A prompt may have opened while the owner took its time.
+    if (EvaluationSuspended())
         return;
-    m_strExpr = text;
+    UpdateData(true);
     // Never a define-time prompt from here: the text may come from anywhere.
     const int bAutoDefine = m_bAutoDefine;
     m_bAutoDefine = 0;
     int nErrorPos;
     EvaluateText(text, nErrorPos);
     m_bAutoDefine = bAutoDefine;
+    if (FitsTheEditor(text)) {
+        m_strExpr = text;
+    } else {
+        char note[200];
+        std::snprintf(note, sizeof note, LoadResString(IDS_CLIP_TOO_LONG), static_cast<long long>(text.size()));
+        m_strExpr = note;
+    }
     UpdateData(false);
 }
 
@@ -36,16 +83,26 @@ void CTallyDlg::OnClipOutput()
 
 void CTallyDlg::OnInstant()
 {
+    // The request behind this command is taken first, also when it is
+    // refused: a request left waiting would swallow every later one.
+    QByteArray sent;
+    const bool bSentText = Vigil_TakeInstantText(&sent);
     if (EvaluationSuspended())
         return;
-    QByteArray expr;
-    if (!Vigil_TakeInstantText(&expr) && !CClipboard::GetText(expr))
+    if (bSentText) {
+        InstantEvaluate(sent);
         return;
-    InstantEvaluate(expr);
+    }
+    m_clipboard.ReadText([this](bool bText, const QByteArray& text) {
+        if (bText)
+            InstantEvaluate(text);
+    });
 }
 
 void CTallyDlg::InstantEvaluate(const QByteArray& expr)
 {
+    if (EvaluationSuspended())
+        return;
     CCharReader reader(expr.constData(), qstrlen(expr.constData()));
     CCalcEngine engine(&reader, &m_varListDlg);
     engine.SetAutoDefine(0);

@@ -57,3 +57,4 @@
 #define IDS_NAME_EXPR       105
 #define IDS_NAME_ANSWER     106
 #define IDS_NAME_TOOLBAR    107
+#define IDS_CLIP_TOO_LONG   109     // clipboard input too long to show; a printf format of its size

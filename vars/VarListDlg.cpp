@@ -10,6 +10,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -21,7 +24,18 @@ bool SortsBefore(const QByteArray& a, const QByteArray& b)
     return std::strcmp(a.constData(), b.constData()) > 0;
 }
 
+// From this many rows on, new rows are queued and merged in at once.
+const int QUEUE_FROM_ROWS = 2000;
+
 } // namespace
+
+// A row that keeps its label's UTF-8 bytes too: the ordered lookups compare
+// them without asking the item for its text.
+class CVarListItem : public QTreeWidgetItem {
+public:
+    explicit CVarListItem(const QString& label) : m_key(label.toUtf8()) { setText(0, label); }
+    const QByteArray m_key;
+};
 
 CVarListCtrl::CVarListCtrl(QWidget* parent)
     : QTreeWidget(parent)
@@ -35,6 +49,15 @@ CVarListCtrl::CVarListCtrl(QWidget* parent)
     setColumnCount(0);
     header()->setSectionsClickable(false);
     header()->setStretchLastSection(false);
+    m_mergeTimer.setSingleShot(true);
+    m_mergeTimer.setInterval(0);
+    connect(&m_mergeTimer, &QTimer::timeout, this, &CVarListCtrl::MergeQueued);
+}
+
+CVarListCtrl::~CVarListCtrl()
+{
+    for (CVarListItem* item : m_queued)
+        delete item;
 }
 
 int CVarListCtrl::InsertColumn(int nCol, const QString& heading)
@@ -53,58 +76,145 @@ int CVarListCtrl::InsertColumn(int nCol, const QString& heading)
 
 void CVarListCtrl::SetColumnWidth(int nCol, int cx) { setColumnWidth(nCol, cx); }
 
-int CVarListCtrl::InsertItem(int, const QString& label)
+// The first listed row whose label does not sort before key (bAfterEqual:
+// the first one that key sorts before).
+int CVarListCtrl::LowerBound(const QByteArray& key, bool bAfterEqual) const
 {
-    // The list keeps its own order, whatever index is asked for.
-    const QByteArray key = label.toUtf8();
     int low = 0;
     int high = topLevelItemCount();
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (SortsBefore(key, topLevelItem(middle)->text(0).toUtf8()))
+        const QByteArray& row = static_cast<const CVarListItem*>(topLevelItem(middle))->m_key;
+        if (bAfterEqual ? SortsBefore(key, row) : !SortsBefore(row, key))
             high = middle;
         else
             low = middle + 1;
     }
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, label);
-    insertTopLevelItem(low, item);
     return low;
+}
+
+// Each row put into the middle of a long list moves all rows after it: one
+// evaluation defining 100,000 variables would move billions. Into a long
+// list new rows are queued instead and merged in at once, at the next turn
+// of the event loop or before the rows are walked or deleted. Until then a
+// queued row has an index after the listed ones.
+int CVarListCtrl::InsertItem(int, const QString& label)
+{
+    // The list keeps its own order, whatever index is asked for.
+    auto* item = new CVarListItem(label);
+    if (topLevelItemCount() < QUEUE_FROM_ROWS && m_queued.empty()) {
+        const int low = LowerBound(item->m_key, true);
+        insertTopLevelItem(low, item);
+        return low;
+    }
+    m_queuedIndex.insert(item->m_key, static_cast<int>(m_queued.size()));
+    m_queued.push_back(item);
+    if (!m_mergeTimer.isActive())
+        m_mergeTimer.start();
+    return topLevelItemCount() + static_cast<int>(m_queued.size()) - 1;
+}
+
+CVarListItem* CVarListCtrl::Row(int nItem) const
+{
+    const int listed = topLevelItemCount();
+    if (nItem < 0 || nItem >= listed + static_cast<int>(m_queued.size()))
+        return nullptr;
+    return static_cast<CVarListItem*>(nItem < listed ? topLevelItem(nItem) : m_queued[nItem - listed]);
+}
+
+void CVarListCtrl::MergeQueued()
+{
+    m_mergeTimer.stop();
+    if (m_queued.empty())
+        return;
+    std::vector<CVarListItem*> queued;
+    queued.swap(m_queued);
+    m_queuedIndex.clear();
+    // Equal labels keep their order, and a new one goes after a listed one,
+    // as when it is inserted on its own.
+    std::stable_sort(queued.begin(), queued.end(),
+                     [](const CVarListItem* a, const CVarListItem* b) { return SortsBefore(a->m_key, b->m_key); });
+    // Taking the rows out loses the selection, the current row and the
+    // scroll position: they are put back.
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    QTreeWidgetItem* current = currentItem();
+    const int scrolled = verticalScrollBar()->value();
+    const QList<QTreeWidgetItem*> listed = invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> merged;
+    merged.reserve(listed.size() + static_cast<qsizetype>(queued.size()));
+    auto next = queued.begin();
+    for (QTreeWidgetItem* row : listed) {
+        const QByteArray& key = static_cast<const CVarListItem*>(row)->m_key;
+        while (next != queued.end() && SortsBefore((*next)->m_key, key))
+            merged.append(*next++);
+        merged.append(row);
+    }
+    while (next != queued.end())
+        merged.append(*next++);
+    invisibleRootItem()->addChildren(merged);
+    if (current)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* row : selected)
+        row->setSelected(true);
+    verticalScrollBar()->setValue(scrolled);
 }
 
 bool CVarListCtrl::SetItemText(int nItem, int nSubItem, const QString& text)
 {
-    QTreeWidgetItem* item = topLevelItem(nItem);
+    CVarListItem* item = Row(nItem);
     if (!item || nSubItem < 0 || nSubItem >= columnCount())
         return false;
+    // The view would look the row up among all rows at every change (and
+    // lay them all out again when rows were added since): it repaints what
+    // shows instead, once, since a text never changes a row's size.
+    const bool blocked = model()->blockSignals(true);
     item->setText(nSubItem, text);
+    model()->blockSignals(blocked);
+    viewport()->update();
     return true;
 }
 
 QString CVarListCtrl::GetItemText(int nItem, int nSubItem) const
 {
-    const QTreeWidgetItem* item = topLevelItem(nItem);
+    const QTreeWidgetItem* item = Row(nItem);
     return item ? item->text(nSubItem) : QString();
 }
 
+// The listed rows are always in order, so the first row with the label is
+// found by halving: every assignment looks its row up here.
 int CVarListCtrl::FindItem(const QString& label) const
 {
-    for (int n = 0; n < topLevelItemCount(); ++n)
-        if (topLevelItem(n)->text(0) == label)
-            return n;
-    return -1;
+    const QByteArray key = label.toUtf8();
+    const int n = LowerBound(key, false);
+    if (n < topLevelItemCount() && static_cast<const CVarListItem*>(topLevelItem(n))->m_key == key)
+        return n;
+    const auto queued = m_queuedIndex.constFind(key);
+    return queued != m_queuedIndex.cend() ? topLevelItemCount() + *queued : -1;
 }
 
-int CVarListCtrl::GetNextItem(int nItem, int nFlags) const
+int CVarListCtrl::GetNextItem(int nItem, int nFlags)
 {
+    MergeQueued();
     for (int n = nItem + 1; n < topLevelItemCount(); ++n)
         if (nFlags != LVNI_SELECTED || topLevelItem(n)->isSelected())
             return n;
     return -1;
 }
 
+void CVarListCtrl::DeleteAllItems()
+{
+    m_mergeTimer.stop();
+    for (CVarListItem* item : m_queued)
+        delete item;
+    m_queued.clear();
+    m_queuedIndex.clear();
+    clearSelection();
+    clear();
+}
+
 bool CVarListCtrl::DeleteItem(int nItem)
 {
+    MergeQueued();
     QTreeWidgetItem* item = takeTopLevelItem(nItem);
     delete item;
     return item != nullptr;
@@ -275,10 +385,11 @@ void CVarListDlg::ClearAll()
 {
     if (!m_pList)
         return;
+    // Every listed variable goes, then all rows at once: deleting the rows
+    // one by one would update the selection at each of them.
     m_pList->SetRedraw(false);
-    for (int nItem; (nItem = m_pList->GetNextItem(-1, LVNI_ALL)) >= 0;) {
+    for (int nItem = -1; (nItem = m_pList->GetNextItem(nItem, LVNI_ALL)) >= 0;)
         RemoveVariable(m_pList->GetItemText(nItem, 0).toUtf8().constData());
-        m_pList->DeleteItem(nItem);
-    }
+    m_pList->DeleteAllItems();
     m_pList->SetRedraw(true);
 }

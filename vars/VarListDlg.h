@@ -4,10 +4,17 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QByteArray>
+#include <QHash>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <vector>
 
 const int LVNI_ALL = 0;
 const int LVNI_SELECTED = 2;
+
+class CVarListItem;
 
 // The two-column report list: rows kept in descending byte order of their
 // labels (column 0), values as text in column 1.
@@ -15,16 +22,18 @@ class CVarListCtrl : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CVarListCtrl(QWidget* parent = nullptr);
+    ~CVarListCtrl() override;
 
     int InsertColumn(int nCol, const QString& heading);
     void SetColumnWidth(int nCol, int cx);
-    int GetItemCount() const { return topLevelItemCount(); }
+    int GetItemCount() const { return topLevelItemCount() + static_cast<int>(m_queued.size()); }
     int InsertItem(int nItem, const QString& label);   // the index the sort gave it
     bool SetItemText(int nItem, int nSubItem, const QString& text);
     QString GetItemText(int nItem, int nSubItem) const;
     int FindItem(const QString& label) const;          // exact, letter case counts
-    int GetNextItem(int nItem, int nFlags) const;
+    int GetNextItem(int nItem, int nFlags);
     bool DeleteItem(int nItem);
+    void DeleteAllItems();
     void SetRedraw(bool bRedraw) { setUpdatesEnabled(bRedraw); }
 
 signals:
@@ -34,6 +43,15 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    int LowerBound(const QByteArray& key, bool bAfterEqual) const;
+    CVarListItem* Row(int nItem) const;   // listed or queued
+    void MergeQueued();
+
+    std::vector<CVarListItem*> m_queued;  // new rows of a long list, not yet listed
+    QHash<QByteArray, int> m_queuedIndex; // label to its place in m_queued
+    QTimer m_mergeTimer;
 };
 
 const int VK_DELETE = 0x2E;

@@ -19,6 +19,7 @@ struct FreeReply {
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 const std::uint32_t XK_Num_Lock = 0xff7f;
+const int RETRY_MS = 3000;   // while another program holds the key
 
 // Virtual-key codes of the function keys and their X keysyms.
 const struct { int nVirtKey; std::uint32_t keysym; } s_keyTable[] = {
@@ -80,9 +81,38 @@ std::uint32_t CVigilKey::KeysymOf(int nVirtKey)
     return 0;
 }
 
+CVigilKey::CVigilKey()
+{
+    m_retry.setInterval(RETRY_MS);
+    QObject::connect(&m_retry, &QTimer::timeout, [this] { Retry(); });
+}
+
 bool CVigilKey::Grab(QWidget* window, std::uint32_t keysym, unsigned int nCommand, QString* why)
 {
     Ungrab();
+    m_pTarget = window;
+    m_keysym = keysym;
+    m_nCommand = nCommand;
+    int errorCode = 0;
+    if (TryGrab(&errorCode, why))
+        return true;
+    // Another program holds the key: ours as soon as it lets go.
+    if (errorCode == XCB_ACCESS)
+        m_retry.start();
+    return false;
+}
+
+// Quietly, at an interval: the holder's grab ends without telling anyone.
+void CVigilKey::Retry()
+{
+    int errorCode = 0;
+    QString why;
+    if (!m_pTarget || TryGrab(&errorCode, &why) || errorCode != XCB_ACCESS)
+        m_retry.stop();
+}
+
+bool CVigilKey::TryGrab(int* pErrorCode, QString* why)
+{
     // Only Qt's xcb platform has a connection; offscreen and Wayland give
     // an interface whose connection is null, or no interface at all.
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -91,7 +121,7 @@ bool CVigilKey::Grab(QWidget* window, std::uint32_t keysym, unsigned int nComman
         *why = QStringLiteral("no X11 display");
         return false;
     }
-    const std::vector<std::uint8_t> keycodes = KeycodesOf(conn, keysym);
+    const std::vector<std::uint8_t> keycodes = KeycodesOf(conn, m_keysym);
     if (keycodes.empty()) {
         *why = QStringLiteral("not on this keyboard");
         return false;
@@ -123,28 +153,35 @@ bool CVigilKey::Grab(QWidget* window, std::uint32_t keysym, unsigned int nComman
                 }
             }
 
-    m_pConn = conn;
     if (errorCode) {
         // Half a grab would work only with some lock states: give it all up.
-        Ungrab();
+        for (const Grabbed& g : m_grabs)
+            xcb_ungrab_key(conn, g.keycode, g.root, g.mods);
+        xcb_flush(conn);
+        m_grabs.clear();
+        *pErrorCode = errorCode;
         *why = errorCode == XCB_ACCESS ? QStringLiteral("taken by another program")
                                        : QStringLiteral("X error %1").arg(errorCode);
         return false;
     }
+    m_pConn = conn;
     m_lockMods = static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock);
-    m_pWindow = window;
-    m_nCommand = nCommand;
+    m_pWindow = m_pTarget;
     QCoreApplication::instance()->installNativeEventFilter(this);
     return true;
 }
 
 void CVigilKey::Ungrab()
 {
+    // Without the application its timers and its connection are gone
+    // already, and the server dropped our grabs with the connection.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        m_retry.stop();
+    m_pTarget = nullptr;
     if (!m_pConn)
         return;
-    // Without the application its connection is closed already, and the
-    // server dropped our grabs with it.
-    if (QCoreApplication* app = QCoreApplication::instance()) {
+    if (app) {
         app->removeNativeEventFilter(this);
         for (const Grabbed& g : m_grabs)
             xcb_ungrab_key(m_pConn, g.keycode, g.root, g.mods);

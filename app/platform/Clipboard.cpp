@@ -3,15 +3,388 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
 
-bool CClipboard::GetText(QByteArray& text)
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const int READ_TIMEOUT_MS = 1000;
+// An owner that sends without end must not take all memory (nor pass the
+// largest QByteArray): beyond this a read gives up.
+const qsizetype MAX_TEXT_BYTES = qsizetype(256) << 20;
+
+struct FreeReply {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+QByteArray ReadQClipboard(bool* pText)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    if (!data || !data->hasText())
+    *pText = data && data->hasText();
+    return *pText ? data->text().toUtf8() : QByteArray();
+}
+
+} // namespace
+
+// A read of CLIPBOARD on an X connection of our own, so that waiting for
+// the owner never blocks Qt's connection: the request goes out, the answer
+// comes through a socket notifier. Text targets are asked in turn
+// (UTF8_STRING, then STRING, then TEXT); large texts come in INCR chunks.
+class CClipboard::CX11Reader {
+public:
+    CX11Reader(std::function<void()> progress, std::function<void(bool, const QByteArray&)> finish)
+        : m_progress(std::move(progress)), m_finish(std::move(finish)) {}
+    ~CX11Reader() { Close(); }
+
+    bool Start()
+    {
+        if (!m_pConn && !Open())
+            return false;
+        m_nTarget = 0;
+        m_bIncr = false;
+        m_data.clear();
+        m_bActive = true;
+        Request();
+        return true;
+    }
+
+    // A reader that gave up drops its connection: a late answer of the
+    // owner then goes to a window that is gone, never into the next read.
+    void Close()
+    {
+        m_bActive = false;
+        // Possibly inside its own signal: later, and quiet from now on.
+        if (m_pNotifier) {
+            m_pNotifier->setEnabled(false);
+            m_pNotifier->deleteLater();
+        }
+        m_pNotifier = nullptr;
+        if (m_pConn)
+            xcb_disconnect(m_pConn);
+        m_pConn = nullptr;
+    }
+
+private:
+    enum { A_CLIPBOARD, A_UTF8_STRING, A_STRING, A_TEXT, A_INCR, A_PROPERTY, A_COUNT };
+
+    bool Open()
+    {
+        int nScreen = 0;
+        xcb_connection_t* conn = xcb_connect(nullptr, &nScreen);
+        if (!conn || xcb_connection_has_error(conn)) {
+            if (conn)
+                xcb_disconnect(conn);
+            return false;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+        for (int i = 0; i < nScreen && it.rem; ++i)
+            xcb_screen_next(&it);
+        if (!it.rem) {
+            xcb_disconnect(conn);
+            return false;
+        }
+        static const char* const names[A_COUNT] = { "CLIPBOARD", "UTF8_STRING", "STRING", "TEXT", "INCR",
+                                                    "BRISKO_CLIPBOARD" };
+        xcb_intern_atom_cookie_t cookies[A_COUNT];
+        for (int a = 0; a < A_COUNT; ++a)
+            cookies[a] = xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(names[a])), names[a]);
+        for (int a = 0; a < A_COUNT; ++a) {
+            Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(conn, cookies[a], nullptr));
+            m_atoms[a] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
+        // Never mapped: it only receives the answer and the INCR chunks.
+        m_window = xcb_generate_id(conn);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(conn, XCB_COPY_FROM_PARENT, m_window, it.data->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(conn);
+        m_pConn = conn;
+        m_pNotifier = new QSocketNotifier(xcb_get_file_descriptor(conn), QSocketNotifier::Read);
+        QObject::connect(m_pNotifier, &QSocketNotifier::activated, [this] { OnReadable(); });
+        return true;
+    }
+
+    void Request()
+    {
+        static const int targets[] = { A_UTF8_STRING, A_STRING, A_TEXT };
+        xcb_convert_selection(m_pConn, m_window, m_atoms[A_CLIPBOARD], m_atoms[targets[m_nTarget]],
+                              m_atoms[A_PROPERTY], XCB_CURRENT_TIME);
+        xcb_flush(m_pConn);
+    }
+
+    // Replies read on the way leave events queued: drain until none is left.
+    void OnReadable()
+    {
+        while (m_pConn) {
+            xcb_generic_event_t* event = xcb_poll_for_event(m_pConn);
+            if (!event)
+                break;
+            if (m_bActive)
+                Handle(event);
+            std::free(event);
+        }
+        if (m_pConn && xcb_connection_has_error(m_pConn)) {
+            const bool active = m_bActive;
+            Close();
+            if (active)
+                m_finish(false, QByteArray());
+        }
+    }
+
+    void Handle(const xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_SELECTION_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+            if (notify->requestor != m_window || notify->selection != m_atoms[A_CLIPBOARD] || m_bIncr)
+                return;
+            if (notify->property == XCB_ATOM_NONE) {
+                // No owner, or this target refused: try the next one.
+                if (++m_nTarget < 3) {
+                    m_progress();
+                    Request();
+                } else {
+                    Done(false);
+                }
+                return;
+            }
+            Reply<xcb_get_property_reply_t> reply(GetProperty());
+            if (!reply) {
+                Done(false);
+            } else if (reply->type == m_atoms[A_INCR]) {
+                // Deleting the property (done by the read) asks for the first chunk.
+                m_bIncr = true;
+                m_progress();
+            } else {
+                m_type = reply->type;
+                Append(reply.get());
+                Done(true);
+            }
+            return;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (!m_bIncr || notify->window != m_window || notify->atom != m_atoms[A_PROPERTY]
+                || notify->state != XCB_PROPERTY_NEW_VALUE)
+                return;
+            Reply<xcb_get_property_reply_t> reply(GetProperty());
+            if (!reply) {
+                Done(false);
+                return;
+            }
+            // A chunk of length 0 ends the transfer.
+            if (xcb_get_property_value_length(reply.get()) == 0) {
+                Done(true);
+                return;
+            }
+            m_type = reply->type;
+            Append(reply.get());
+            if (m_data.size() <= MAX_TEXT_BYTES) {
+                m_progress();
+                return;
+            }
+            // The window goes with the connection: the next chunk finds none.
+            m_data.clear();
+            Close();
+            m_finish(false, QByteArray());
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    xcb_get_property_reply_t* GetProperty()
+    {
+        // The X server answers this, not the owner; deleting asks an INCR
+        // owner for its next chunk.
+        return xcb_get_property_reply(
+            m_pConn, xcb_get_property(m_pConn, 1, m_window, m_atoms[A_PROPERTY], XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                      0x1fffffff),
+            nullptr);
+    }
+
+    void Append(const xcb_get_property_reply_t* reply)
+    {
+        m_data.append(static_cast<const char*>(xcb_get_property_value(reply)),
+                      xcb_get_property_value_length(reply));
+    }
+
+    void Done(bool bText)
+    {
+        m_bActive = false;
+        QByteArray text;
+        if (bText)
+            text = m_type == m_atoms[A_STRING] ? QString::fromLatin1(m_data).toUtf8() : m_data;
+        m_data.clear();
+        m_finish(bText, text);
+    }
+
+    std::function<void()> m_progress;
+    std::function<void(bool, const QByteArray&)> m_finish;
+    xcb_connection_t* m_pConn = nullptr;
+    QSocketNotifier* m_pNotifier = nullptr;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_atoms[A_COUNT] = {};
+    bool m_bActive = false;
+    bool m_bIncr = false;
+    int m_nTarget = 0;           // index into the text targets
+    xcb_atom_t m_type = 0;       // the type of the text received
+    QByteArray m_data;
+};
+
+CClipboard::CClipboard(QObject* parent)
+    : QObject(parent), m_waylandPaste(DefaultWaylandPaste()), m_nTimeoutMs(READ_TIMEOUT_MS), m_bReading(false),
+      m_pPaste(nullptr), m_pTimer(new QTimer(this))
+{
+    m_pTimer->setSingleShot(true);
+    connect(m_pTimer, &QTimer::timeout, this, [this] { OnTimeout(); });
+}
+
+CClipboard::~CClipboard()
+{
+    m_done = nullptr;
+    CancelRead();
+}
+
+QStringList CClipboard::DefaultWaylandPaste()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))))
+        return QStringList();
+    return { QStringLiteral("wl-paste"), QStringLiteral("--no-newline"), QStringLiteral("--type"),
+             QStringLiteral("text") };
+}
+
+bool CClipboard::ReadText(ReadHandler done)
+{
+    if (m_bReading)
         return false;
-    text = data->text().toUtf8();
+    m_bReading = true;
+    m_done = std::move(done);
+    // In a Wayland session our own X selection is no sign of what the
+    // compositor holds now: another program may have copied since.
+    if (!m_waylandPaste.isEmpty())
+        StartWaylandPaste();
+    else
+        StartX11Read();
     return true;
+}
+
+void CClipboard::CancelRead()
+{
+    m_pTimer->stop();
+    if (m_pPaste) {
+        QProcess* paste = m_pPaste;
+        m_pPaste = nullptr;
+        paste->disconnect(this);
+        paste->kill();
+        paste->waitForFinished(100);
+        paste->deleteLater();   // possibly inside one of its signals
+    }
+    if (m_pX11)
+        m_pX11->Close();
+    m_bReading = false;
+    m_done = nullptr;
+}
+
+void CClipboard::StartWaylandPaste()
+{
+    m_pPaste = new QProcess(this);
+    m_pPaste->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(m_pPaste, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        m_pPaste->deleteLater();
+        m_pPaste = nullptr;
+        StartX11Read();   // no wl-paste here
+    });
+    // A large text keeps coming: that is an answer, not a hang.
+    connect(m_pPaste, &QProcess::readyReadStandardOutput, this, [this] {
+        if (m_pPaste->bytesAvailable() > MAX_TEXT_BYTES)
+            OnTimeout();
+        else
+            m_pTimer->start(m_nTimeoutMs);
+    });
+    connect(m_pPaste, &QProcess::finished, this, [this](int nExitCode, QProcess::ExitStatus status) {
+        OnPasteFinished(nExitCode, status == QProcess::CrashExit);
+    });
+    m_pPaste->start(m_waylandPaste.first(), m_waylandPaste.mid(1), QIODevice::ReadOnly);
+    m_pTimer->start(m_nTimeoutMs);
+}
+
+void CClipboard::OnPasteFinished(int nExitCode, bool bCrashed)
+{
+    QProcess* paste = m_pPaste;
+    m_pPaste = nullptr;
+    paste->deleteLater();
+    if (!bCrashed && nExitCode == 0) {
+        Finish(true, paste->readAllStandardOutput());
+        return;
+    }
+    // It could not reach the compositor (or died): the X clipboard still
+    // holds what X programs copied. Otherwise the compositor's clipboard
+    // has no text ("Nothing is copied", "No suitable type").
+    const QByteArray why = paste->readAllStandardError();
+    if (bCrashed || why.contains("Failed to connect"))
+        StartX11Read();
+    else
+        Finish(false, QByteArray());
+}
+
+void CClipboard::StartX11Read()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Our own clipboard and the offscreen platform's answer at once.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !clipboard || clipboard->ownsClipboard()) {
+        ReadDirect();
+        return;
+    }
+    if (!m_pX11)
+        m_pX11 = std::make_unique<CX11Reader>([this] { m_pTimer->start(m_nTimeoutMs); },
+                                              [this](bool bText, const QByteArray& text) { Finish(bText, text); });
+    if (!m_pX11->Start()) {
+        ReadDirect();   // no X connection of our own: Qt's, as a last resort
+        return;
+    }
+    m_pTimer->start(m_nTimeoutMs);
+}
+
+void CClipboard::ReadDirect()
+{
+    bool bText = false;
+    const QByteArray text = ReadQClipboard(&bText);
+    Finish(bText, text);
+}
+
+void CClipboard::OnTimeout()
+{
+    if (!m_bReading)
+        return;
+    ReadHandler done = std::move(m_done);
+    CancelRead();
+    if (done)
+        done(false, QByteArray());
+}
+
+void CClipboard::Finish(bool bText, const QByteArray& text)
+{
+    m_pTimer->stop();
+    ReadHandler done = std::move(m_done);
+    m_done = nullptr;
+    m_bReading = false;
+    // The handler may start the next read.
+    if (done)
+        done(bText, text);
 }
 
 bool CClipboard::SetText(const QByteArray& text)

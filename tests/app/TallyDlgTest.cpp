@@ -3,6 +3,7 @@
 
 #include "DialogBuilder.h"
 #include "HelpViewer.h"
+#include "ResStrings.h"
 #include "InputDlg.h"
 #include "MainToolBar.h"
 #include "QtTranslations.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -649,6 +651,121 @@ private slots:
         m_dlg->OnCommand(ID_CALC_ALL);
         QVERIFY(answerDuringPrompt.isEmpty());
         QCOMPARE(m_answer->text(), QString("5"));
+    }
+
+    void clipboardInputIsOneUndoableEdit_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("short") << QStringLiteral("3+4");
+        QTest::newRow("Japanese comment") << QString::fromUtf8("3+4 # 足す");
+        // Rewritten by every data exchange from 256 characters on.
+        QTest::newRow("300 characters") << QStringLiteral("1") + QStringLiteral("+1").repeated(150);
+    }
+    void clipboardInputIsOneUndoableEdit()
+    {
+        QFETCH(QString, clipboard);
+        m_editor->setFocus();
+        QTest::keyClicks(m_editor, QStringLiteral("10/4"));
+        QApplication::clipboard()->setText(clipboard);
+        m_dlg->OnCommand(ID_CLIP_INPUT);
+        QCOMPARE(m_editor->toPlainText(), clipboard);
+        m_dlg->OnCommand(ID_CALC_ALL);   // a data exchange after it keeps the undo
+        QTest::keyClick(m_editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("10/4"));
+        QTest::keyClick(m_editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_editor->toPlainText(), clipboard);
+        // Erasing is one edit too.
+        m_dlg->OnCommand(ID_ERASE);
+        QVERIFY(m_editor->toPlainText().isEmpty());
+        QTest::keyClick(m_editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_editor->toPlainText(), clipboard);
+    }
+
+    void clipboardTextTooLongForTheEditorIsEvaluatedNotShown_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("a line of 10000 bytes") << "10" + QByteArray("+1").repeated(4999) << true << "5009";
+        QTest::newRow("a line of 10001 bytes") << "1" + QByteArray("+1").repeated(5000) << false << "5001";
+        QTest::newRow("1000000 bytes in short lines") << "1" + QByteArray("\n+1").repeated(333333) << true << "333334";
+        QTest::newRow("1000003 bytes in short lines") << "1" + QByteArray("\n+1").repeated(333334) << false << "333335";
+        QTest::newRow("a long line after short ones") << "1\n+1\n" + QByteArray("+1").repeated(6000) << false << "6002";
+    }
+    void clipboardTextTooLongForTheEditorIsEvaluatedNotShown()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, shown);
+        QFETCH(QString, answer);
+        QApplication::clipboard()->setText(QString::fromUtf8(text));
+        m_dlg->OnCommand(ID_CLIP_INPUT);
+        QCOMPARE(m_answer->text(), answer);
+        QCOMPARE(m_dlg->TrayIcon().GetTip(), answer);
+        if (shown) {
+            QVERIFY(m_editor->toPlainText().toUtf8() == text);
+            return;
+        }
+        const QString note = QString::asprintf(LoadResString(IDS_CLIP_TOO_LONG), static_cast<long long>(text.size()));
+        QCOMPARE(m_editor->toPlainText(), note);
+        QVERIFY(note.contains(QString::number(text.size())));
+    }
+
+    void instantEvaluateShowsTheTextGiven()
+    {
+        m_dlg->InstantEvaluate("2*3\r\n");
+        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("2*3  : 6"));
+        QVERIFY(m_dlg->m_resultTip.isVisible());
+        QVERIFY(m_answer->text().isEmpty());
+    }
+
+    // The clipboard answers late here: a stand-in for wl-paste that waits.
+    void clipboardReadsOneAtATimeAndNeverIntoAPrompt()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("slow-paste"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nsleep 0.3\nprintf '2*3'\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_dlg->m_clipboard.m_waylandPaste = QStringList{ script };
+
+        m_editor->setPlainText(QStringLiteral("9"));
+        m_dlg->OnCommand(ID_INSTANT);
+        QVERIFY(m_dlg->m_clipboard.IsReading());
+        m_dlg->OnCommand(ID_CLIP_INPUT);   // dropped: a read is pending
+        m_dlg->OnCommand(ID_INSTANT);
+        QTRY_VERIFY(m_dlg->m_resultTip.isVisible());
+        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("2*3: 6"));
+        QTest::qWait(500);
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("9"));
+        QVERIFY(m_answer->text().isEmpty());
+
+        // A prompt that opens while the owner takes its time: the text that
+        // comes meanwhile is dropped.
+        m_dlg->m_resultTip.hide();
+        m_dlg->m_resultTip.SetText(QString());
+        m_dlg->OnCommand(ID_USE_VARIABLES);
+        m_dlg->OnCommand(ID_AUTO_DEFINE);
+        m_dlg->OnCommand(ID_ASK_ON_DEFINE);
+        m_editor->setPlainText(QStringLiteral("y + 1"));
+        m_dlg->OnCommand(ID_CLIP_INPUT);
+        m_dlg->OnCommand(ID_INSTANT);   // dropped
+        bool readEndedDuringPrompt = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            QVERIFY(prompt);
+            QTRY_VERIFY(!m_dlg->m_clipboard.IsReading());
+            readEndedDuringPrompt = CInputDlg::IsAsking();
+            auto* edit = prompt->findChild<QLineEdit*>();
+            QTest::keyClicks(edit, QStringLiteral("4"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QVERIFY(readEndedDuringPrompt);
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("y + 1"));
+        QCOMPARE(m_answer->text(), QString("5"));
+        QVERIFY(!m_dlg->m_resultTip.isVisible());
     }
 
     void quitEndsTheModalRun()

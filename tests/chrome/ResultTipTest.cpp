@@ -150,11 +150,12 @@ private slots:
         QVERIFY(!m_tip->isVisible());
         QVERIFY(QWidget::mouseGrabber() != m_tip);
 
-        Show();
         QElapsedTimer clock;
         clock.start();
+        Show();
         QTRY_VERIFY_WITH_TIMEOUT(!m_tip->isVisible(), CResultTip::HIDE_DELAY_MAX_MS + 1000);
-        QVERIFY2(clock.elapsed() >= CResultTip::HIDE_DELAY_MS - 100, qPrintable(QString::number(clock.elapsed())));
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= CResultTip::HIDE_DELAY_MS * 95 / 100, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(QWidget::mouseGrabber() != m_tip);
     }
 

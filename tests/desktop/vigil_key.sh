@@ -1,8 +1,9 @@
 #!/bin/bash
 # The trigger key on a real X server: F10 sent through XTEST while xterm has
 # the focus reaches the hooked probe, also with NumLock on; a second hook
-# finds F10 taken and still works through the local channel; an unhooked
-# key is free for the next program.
+# finds F10 taken, says so once, still works through the local channel and
+# takes F10 as soon as its holder lets go; an unhooked key is free for the
+# next program.
 # Needs Xvfb, openbox, xterm, xdotool, xprop and xwininfo (x11-utils), xset
 # (x11-xserver-utils).
 # Usage: vigil_key.sh PATH/TO/vigil_key_probe
@@ -108,6 +109,24 @@ XDG_RUNTIME_DIR="$work/second.run" "$probe" --send || fail "--send to the second
 expect_command second "$second"
 xdotool key F10
 expect_command holder "$holder"
+
+echo "== F10 taken as soon as its holder lets go"
+start_probe keeper
+keeper=$started
+start_probe waiter
+waiter=$started
+kill "$keeper"
+wait "$keeper" 2>/dev/null || true
+# Until the retry finds the key free, presses go to the focused xterm.
+taken() { xdotool key F10; sleep 0.3; grep -qx "command 102" "$work/waiter.out"; }
+start=$(date +%s)
+for i in $(seq 25); do
+    taken && break
+done
+expect_command waiter "$waiter"
+echo "taken back after $(($(date +%s) - start)) s"
+[ "$(grep -c "cannot be grabbed" "$work/waiter.err")" -eq 1 ] \
+    || fail "waiter: the taken key is not told exactly once: $(cat "$work/waiter.err")"
 
 echo "== unhooking frees F10"
 start_probe released --unhook

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -120,6 +121,63 @@ private slots:
         QFETCH(QString, shown);
         QVERIFY(Evaluate(*m_dlg, text.toUtf8().constData(), autoDefine).ok);
         QCOMPARE(ValueOf(m_list, name.toUtf8().constData()), shown);
+    }
+
+    // Past a few thousand rows new ones are queued and merged in at once:
+    // the list must look the same as if each had been put in on its own.
+    void longListMergesNewRowsInOrderKeepingSelectionAndValues()
+    {
+        std::string first, second;
+        for (int i = 0; i < 3000; ++i)
+            first += "a" + std::to_string((i * 7919) % 3000) + " := " + std::to_string(i) + ";";
+        QVERIFY(Evaluate(*m_dlg, (first + "0").c_str()).ok);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_list->GetItemCount(), 3000);
+        const int selected = m_list->FindItem(QStringLiteral("a1500"));
+        QVERIFY(selected >= 0);
+        m_list->setCurrentItem(m_list->topLevelItem(selected));
+        // New names among the old ones, one assigned again while queued, an
+        // old one assigned after them, a name that differs in case.
+        for (int i = 2999; i >= 0; i -= 3)
+            second += "b" + std::to_string(i) + " := " + std::to_string(i) + "; ";
+        second += "b29 := 2.5; a7 := 1 < 2; A7 := 9; 0";
+        QVERIFY(Evaluate(*m_dlg, second.c_str()).ok);
+        // Before the merge the list already answers for the queued rows.
+        QCOMPARE(m_list->GetItemCount(), 4001);
+        QCOMPARE(ValueOf(m_list, "b29"), QString("2.5"));
+        QCOMPARE(ValueOf(m_list, "A7"), QString("9"));
+        QCoreApplication::processEvents();
+        const QStringList labels = Labels(m_list);
+        QCOMPARE(labels.size(), 4001);
+        for (int n = 1; n < labels.size(); ++n)
+            QVERIFY2(std::strcmp(labels[n - 1].toUtf8().constData(), labels[n].toUtf8().constData()) > 0,
+                     qPrintable(labels[n - 1] + " before " + labels[n]));
+        QCOMPARE(ValueOf(m_list, "b29"), QString("2.5"));
+        QCOMPARE(ValueOf(m_list, "a7"), QString("true"));
+        QCOMPARE(ValueOf(m_list, "b2999"), QString("2999"));
+        QCOMPARE(m_list->currentItem()->text(0), QString("a1500"));
+        QCOMPARE(m_list->selectedItems().size(), 1);
+        QCOMPARE(m_list->selectedItems().first()->text(0), QString("a1500"));
+        // Delete takes the selected row, wherever the merge moved it.
+        QTest::keyClick(m_list, Qt::Key_Delete);
+        QCOMPARE(m_list->FindItem(QStringLiteral("a1500")), -1);
+        CalcValue value;
+        QCOMPARE(g_varTable.Lookup("a1500", value), 0);
+        QCOMPARE(g_varTable.GetCount(), 4000);
+    }
+
+    void clearWithQueuedRowsRemovesEveryVariable()
+    {
+        std::string text;
+        for (int i = 0; i < 2500; ++i)
+            text += "v" + std::to_string(i) + " := 1;";
+        QVERIFY(Evaluate(*m_dlg, (text + "0").c_str()).ok);
+        QVERIFY(m_list->topLevelItemCount() < 2500);   // some still queued
+        m_dlg->ClearAll();
+        QCOMPARE(m_list->GetItemCount(), 0);
+        QCOMPARE(g_varTable.GetCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_list->topLevelItemCount(), 0);
     }
 
     void lettersCaseMakeTwoRows()

@@ -1,0 +1,311 @@
+// The clipboard layer's reads. Under any platform: the Wayland way through a
+// stand-in for wl-paste (its answers, its failures, its falling back to the
+// X clipboard, a hung one). Under xcb (run on Xvfb by clipboard_x.sh): the
+// X way against real owners: xclip with UTF8_STRING or only STRING, a large
+// text in INCR chunks, no owner, and an owner that never answers.
+
+#include "Clipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    bool text = false;
+    QByteArray value;
+};
+
+// Starts a read and waits up to limitMs for its handler.
+Outcome Read(CClipboard& clipboard, int limitMs = 5000, bool* pStarted = nullptr)
+{
+    auto outcome = std::make_shared<Outcome>();
+    const bool started = clipboard.ReadText([outcome](bool bText, const QByteArray& text) {
+        outcome->done = true;
+        outcome->text = bText;
+        outcome->value = text;
+    });
+    if (pStarted)
+        *pStarted = started;
+    QElapsedTimer clock;
+    clock.start();
+    while (started && !outcome->done && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return *outcome;
+}
+
+bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+} // namespace
+
+class ClipboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void cleanup()
+    {
+        for (QProcess* owner : m_owners) {
+            owner->kill();
+            owner->waitForFinished(1000);
+            delete owner;
+        }
+        m_owners.clear();
+    }
+
+    void waylandPaste_data()
+    {
+        QTest::addColumn<QByteArray>("script");   // the stand-in's body
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("a text") << QByteArray("printf '2*3'") << true << QByteArray("2*3");
+        QTest::newRow("bytes as they come: CR LF, Japanese")
+            << QByteArray("printf '1+\\r\\n2 # \\346\\227\\245'") << true << QByteArray("1+\r\n2 # \xe6\x97\xa5");
+        QTest::newRow("an empty text") << QByteArray("exit 0") << true << QByteArray();
+        QTest::newRow("nothing copied")
+            << QByteArray("echo 'Nothing is copied' >&2; exit 1") << false << QByteArray();
+        QTest::newRow("no text type")
+            << QByteArray("echo 'No suitable type of content copied' >&2; exit 1") << false << QByteArray();
+        // No compositor to reach: the X clipboard (our own here) is read.
+        QTest::newRow("no compositor: X clipboard")
+            << QByteArray("echo 'Failed to connect to a Wayland server' >&2; exit 1") << true << QByteArray("x-side");
+        QTest::newRow("killed: X clipboard") << QByteArray("kill -9 $$") << true << QByteArray("x-side");
+    }
+    void waylandPaste()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, text);
+        QFETCH(QByteArray, expected);
+        QApplication::clipboard()->setText(QStringLiteral("x-side"));
+        CClipboard clipboard;
+        clipboard.m_waylandPaste = StandIn(script);
+        const Outcome outcome = Read(clipboard);
+        QVERIFY(outcome.done);
+        QCOMPARE(outcome.text, text);
+        QCOMPARE(outcome.value, expected);
+        QVERIFY(!clipboard.IsReading());
+    }
+
+    void waylandPasteGetsItsArguments()
+    {
+        CClipboard clipboard;
+        const QString args = m_dir.filePath(QStringLiteral("args"));
+        clipboard.m_waylandPaste = StandIn("printf '%s|' \"$@\" >" + QFile::encodeName(args) + "; printf 7");
+        clipboard.m_waylandPaste += QStringList{ QStringLiteral("--no-newline"), QStringLiteral("--type"),
+                                                 QStringLiteral("text") };
+        const Outcome outcome = Read(clipboard);
+        QVERIFY(outcome.text);
+        QCOMPARE(outcome.value, QByteArray("7"));
+        QFile file(args);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("--no-newline|--type|text|"));
+    }
+
+    void missingWlPasteReadsTheXClipboard()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("4*4"));
+        CClipboard clipboard;
+        clipboard.m_waylandPaste = QStringList{ m_dir.filePath(QStringLiteral("no-such-wl-paste")) };
+        const Outcome outcome = Read(clipboard);
+        QVERIFY(outcome.text);
+        QCOMPARE(outcome.value, QByteArray("4*4"));
+    }
+
+    // A compositor whose clipboard owner hangs keeps wl-paste waiting.
+    void hungWlPasteGivesUpWithinASecondAndOneReadAtATime()
+    {
+        CClipboard clipboard;
+        clipboard.m_waylandPaste = StandIn("exec sleep 30");
+        QElapsedTimer clock;
+        clock.start();
+        auto first = std::make_shared<Outcome>();
+        QVERIFY(clipboard.ReadText([first](bool bText, const QByteArray&) {
+            first->done = true;
+            first->text = bText;
+        }));
+        QVERIFY(clipboard.IsReading());
+        bool secondRan = false;
+        QVERIFY(!clipboard.ReadText([&secondRan](bool, const QByteArray&) { secondRan = true; }));
+        while (!first->done && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QVERIFY(first->done);
+        QVERIFY(!first->text);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!secondRan);
+        // The next read starts afresh.
+        clipboard.m_waylandPaste = StandIn("printf 5");
+        QCOMPARE(Read(clipboard).value, QByteArray("5"));
+    }
+
+    void destroyedWhileReadingNeverCallsBack()
+    {
+        bool ran = false;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            CClipboard clipboard;
+            clipboard.m_waylandPaste = StandIn("exec sleep 30");
+            QVERIFY(clipboard.ReadText([&ran](bool, const QByteArray&) { ran = true; }));
+        }
+        QTest::qWait(200);
+        QVERIFY(!ran);
+        QVERIFY(clock.elapsed() < 1000);
+    }
+
+    void defaultCommandOnlyWhereWindowsGoThroughXOrWayland()
+    {
+        const QByteArray session = qgetenv("WAYLAND_DISPLAY");
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        const QStringList command = CClipboard::DefaultWaylandPaste();
+        qunsetenv("WAYLAND_DISPLAY");
+        if (IsX11())
+            QCOMPARE(command, (QStringList{ "wl-paste", "--no-newline", "--type", "text" }));
+        else
+            QVERIFY(command.isEmpty());   // the in-process clipboard of the offscreen platform
+        QVERIFY(CClipboard::DefaultWaylandPaste().isEmpty());
+        if (!session.isEmpty())
+            qputenv("WAYLAND_DISPLAY", session);
+    }
+
+    void xOwners_data()
+    {
+        QTest::addColumn<QString>("target");   // what xclip offers
+        QTest::addColumn<QByteArray>("owned");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("UTF8_STRING") << "UTF8_STRING" << QByteArray("1+2 # \xe6\x97\xa5") << QByteArray("1+2 # \xe6\x97\xa5");
+        // Asked for UTF8_STRING, refused, then STRING, which is Latin-1.
+        QTest::newRow("STRING only") << "STRING" << QByteArray("3 # \xe9") << QByteArray("3 # \xc3\xa9");
+        QTest::newRow("CR LF kept") << "UTF8_STRING" << QByteArray("2*3\r\n") << QByteArray("2*3\r\n");
+        QByteArray big("1");
+        while (big.size() < 3000000)
+            big += "+1";
+        QTest::newRow("3 MB in INCR chunks") << "UTF8_STRING" << big << big;
+    }
+    void xOwners()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, owned);
+        QFETCH(QByteArray, expected);
+        if (!IsX11())
+            QSKIP("needs an X server (clipboard_x.sh)");
+        StartOwner(QStringLiteral("xclip"), { "-quiet", "-selection", "clipboard", "-t", target, "-i" }, owned);
+        CClipboard clipboard;
+        clipboard.m_waylandPaste.clear();
+        const Outcome outcome = Read(clipboard);
+        QVERIFY(outcome.done);
+        QVERIFY(outcome.text);
+        QCOMPARE(outcome.value.size(), expected.size());
+        QVERIFY(outcome.value == expected);
+    }
+
+    void xNoOwnerIsNoTextAtOnce()
+    {
+        if (!IsX11())
+            QSKIP("needs an X server (clipboard_x.sh)");
+        // Whoever owns it now goes away with its window.
+        StartOwner(QStringLiteral("xclip"), { "-quiet", "-selection", "clipboard", "-i" }, "gone");
+        cleanup();
+        CClipboard clipboard;
+        clipboard.m_waylandPaste.clear();
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = Read(clipboard);
+        QVERIFY(outcome.done);
+        QVERIFY(!outcome.text);
+        QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void xDeadOwnerGivesUpWithinASecondThenALiveOneIsRead()
+    {
+        if (!IsX11())
+            QSKIP("needs an X server (clipboard_x.sh)");
+        const QString dead = qEnvironmentVariable("BRISKO_DEAD_CLIPBOARD_OWNER");
+        QVERIFY(!dead.isEmpty());
+        QProcess* owner = StartOwner(dead, {}, QByteArray());
+        QVERIFY(owner->waitForReadyRead(5000));
+        QCOMPARE(owner->readLine().trimmed(), QByteArray("owner"));
+        CClipboard clipboard;
+        clipboard.m_waylandPaste.clear();
+        QElapsedTimer clock;
+        clock.start();
+        bool started = false;
+        const Outcome outcome = Read(clipboard, 5000, &started);
+        QVERIFY(started);
+        QVERIFY(outcome.done);
+        QVERIFY(!outcome.text);
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        StartOwner(QStringLiteral("xclip"), { "-quiet", "-selection", "clipboard", "-i" }, "6/2");
+        QCOMPARE(Read(clipboard).value, QByteArray("6/2"));
+    }
+
+    void xOwnClipboardIsReadAtOnce()
+    {
+        if (!IsX11())
+            QSKIP("needs an X server (clipboard_x.sh)");
+        CClipboard::SetText("8+8");
+        CClipboard clipboard;
+        clipboard.m_waylandPaste.clear();
+        bool ran = false;
+        QByteArray value;
+        QVERIFY(clipboard.ReadText([&](bool, const QByteArray& text) {
+            ran = true;
+            value = text;
+        }));
+        QVERIFY(ran);
+        QCOMPARE(value, QByteArray("8+8"));
+    }
+
+private:
+    // A shell script standing in for wl-paste.
+    QStringList StandIn(const QByteArray& body)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("paste-%1").arg(++m_nScripts));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("#!/bin/sh\n" + body + "\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return { path };
+    }
+
+    // Starts an X client that owns the clipboard, fed input on its stdin,
+    // and waits until it holds it.
+    QProcess* StartOwner(const QString& program, const QStringList& args, const QByteArray& input)
+    {
+        auto* owner = new QProcess;
+        m_owners.append(owner);
+        owner->start(program, args);
+        if (!owner->waitForStarted(5000))
+            return owner;
+        if (program != QLatin1String("xclip"))
+            return owner;
+        owner->write(input);
+        owner->closeWriteChannel();
+        // It owns the clipboard once it has read all its input.
+        for (int i = 0; i < 50; ++i) {
+            QProcess targets;
+            targets.start(QStringLiteral("xclip"), { "-o", "-selection", "clipboard", "-t", "TARGETS" });
+            if (targets.waitForFinished(2000) && targets.exitCode() == 0)
+                break;
+            QTest::qWait(100);
+        }
+        return owner;
+    }
+
+    QTemporaryDir m_dir;
+    int m_nScripts = 0;
+    QList<QProcess*> m_owners;
+};
+
+QTEST_MAIN(ClipboardTest)
+
+#include "ClipboardTest.moc"
