@@ -7,6 +7,7 @@
 #include "TallyDlg.h"
 #include "TrayIcon.h"
 #include "VarTable.h"
+#include "VigilClient.h"
 #include "accelerators.h"
 #include "resource.h"
 
@@ -25,6 +26,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,22 @@ const QAction* ActionOf(const QMenu* menu, int nID)
 
 void SetClipboard(const QByteArray& utf8) { QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8)); }
 QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
+
+// `brisko --instant TEXT` from a child process, this one serving its events
+// meanwhile: the child's exit status, 0 when the window took the request.
+int SendFromChild(const char* text)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::string error;
+        _exit(VigilSendRequest(text, std::strlen(text), &error));
+    }
+    int status = -1;
+    while (waitpid(child, &status, WNOHANG) != child)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 } // namespace
 
@@ -338,6 +359,42 @@ private slots:
         QCOMPARE(m_answer->text(), QStringLiteral("9"));
         QCOMPARE(m_dlg->TrayIcon().GetTip(), QStringLiteral("9"));
         QVERIFY(m_dlg->isVisible());
+    }
+
+    void textSentWithTheTriggerIsEvaluatedInsteadOfTheClipboard()
+    {
+        SetClipboard("1+1");
+        QCOMPARE(SendFromChild("2*3"), 0);
+        QTRY_COMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("2*3: 6"));
+        m_dlg->OnCommand(ID_INSTANT);   // the key: the clipboard again
+        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("1+1: 2"));
+    }
+
+    // A request that arrives while a define-time prompt is open is taken
+    // and refused; the next one after the prompt is shown.
+    void requestRefusedDuringAPromptDoesNotHoldBackTheNext()
+    {
+        m_dlg->OnCommand(ID_USE_VARIABLES);
+        m_dlg->OnCommand(ID_AUTO_DEFINE);
+        m_dlg->OnCommand(ID_ASK_ON_DEFINE);
+        m_editor->setPlainText(QStringLiteral("y + 1"));
+        int sentDuringPrompt = -1;
+        QString shownDuringPrompt;
+        QTimer::singleShot(0, [this, &sentDuringPrompt, &shownDuringPrompt] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            QVERIFY(prompt && CInputDlg::IsAsking());
+            sentDuringPrompt = SendFromChild("7*7");
+            QTest::qWait(100);   // the command comes and is refused
+            shownDuringPrompt = m_dlg->m_resultTip.windowTitle();
+            auto* edit = prompt->findChild<QLineEdit*>();
+            QTest::keyClicks(edit, QStringLiteral("4"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QCOMPARE(sentDuringPrompt, 0);
+        QVERIFY(shownDuringPrompt != QStringLiteral("7*7: 49"));
+        QCOMPARE(SendFromChild("5+5"), 0);
+        QTRY_COMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("5+5: 10"));
     }
 
     void instantPopupSitsAtThePointer()

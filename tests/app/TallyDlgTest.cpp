@@ -3,7 +3,6 @@
 
 #include "DialogBuilder.h"
 #include "HelpViewer.h"
-#include "ResStrings.h"
 #include "InputDlg.h"
 #include "MainToolBar.h"
 #include "QtTranslations.h"
