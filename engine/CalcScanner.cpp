@@ -58,49 +58,96 @@ constexpr unsigned char ClassOf(int c)
     return 0;
 }
 
-// Both tables are built at compile time, so they are ready before any
+// How NextToken goes on from the current character (as NextChar stores it).
+enum : unsigned char {
+    K_SINGLE,    // a token of one character, from g_charToken
+    K_BLANK,     // space and line feed (NextChar gives a space for every byte it replaces)
+    K_HASH,      // a comment up to the line feed
+    K_IDENT,     // letter or "_"
+    K_NUMBER,    // digit or "."
+    K_END,       // -1
+    K_BANG, K_COLON, K_LESS, K_EQUALS, K_GREATER,   // one or two characters
+};
+
+constexpr unsigned char KindOf(int c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+        return K_IDENT;
+    if ((c >= '0' && c <= '9') || c == '.')
+        return K_NUMBER;
+    switch (c) {
+    case ' ':
+    case '\n': return K_BLANK;
+    case '#':  return K_HASH;
+    case 0xFF: return K_END;
+    case '!':  return K_BANG;
+    case ':':  return K_COLON;
+    case '<':  return K_LESS;
+    case '=':  return K_EQUALS;
+    case '>':  return K_GREATER;
+    default:   return K_SINGLE;
+    }
+}
+
+// Bits of the byte tables that the token loops test.
+enum : unsigned char {
+    B_IDENT = 1,          // letter, digit or "_"
+    B_AFTER_DIGITS = 2,   // digit, "." or "e": an integer literal goes on
+};
+
+// All tables are built at compile time, so they are ready before any
 // static initialiser could evaluate.
 struct CharTables {
     unsigned char cls[256];
     int token[256];
     unsigned char read[256];   // each byte as NextChar stores it
-    constexpr CharTables() : cls{}, token{}, read{}
+    unsigned char kind[256];   // by the character as stored
+    unsigned char bits[256];   // by the character as stored, or by the byte in the text
+    constexpr CharTables() : cls{}, token{}, read{}, kind{}, bits{}
     {
         for (int i = 0; i < 256; ++i) {
             cls[i] = ClassOf(i);
             token[i] = TokenOfChar(i);
             read[i] = (ClassOf(i) & CC_KEEP) ? static_cast<unsigned char>(i) : static_cast<unsigned char>(' ');
+            kind[i] = KindOf(i);
+            const bool digit = i >= '0' && i <= '9';
+            bits[i] = static_cast<unsigned char>(((ClassOf(i) & CC_LETTER) || digit || i == '_' ? B_IDENT : 0)
+                                                 | (digit || i == '.' || i == 'e' ? B_AFTER_DIGITS : 0));
         }
     }
 };
 constexpr CharTables s_charTables;
 
-inline bool IsDigit(signed char c) { return g_charClass[static_cast<unsigned char>(c)] & CC_DIGIT; }
-inline bool IsIdentChar(signed char c)
-{
-    return (g_charClass[static_cast<unsigned char>(c)] & (CC_LETTER | CC_DIGIT)) || c == '_';
-}
+inline bool IsDigit(signed char c) { return static_cast<unsigned>(c - '0') < 10u; }
 inline int LowerAscii(signed char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+inline unsigned char BitsOf(signed char c) { return s_charTables.bits[static_cast<unsigned char>(c)]; }
 
 } // namespace
 
 const int (&g_charToken)[256] = s_charTables.token;
 const unsigned char (&g_charClass)[256] = s_charTables.cls;
 
-// A token is scanned from local copies of the reader, the current character
-// and the position, written back once at its end: the shared variables would
+void CCalcScanner::NextChar()
+{
+    g_curChar = m_read < m_length ? static_cast<signed char>(s_charTables.read[m_text[m_read]])
+                                  : static_cast<signed char>(-1);
+    ++m_read;
+}
+
+// A token is scanned from local copies of the cursor and the current
+// character, written back once at its end: the shared variables would
 // otherwise be reloaded after every byte stored into the token's text.
 struct CCalcScanner::Cursor {
-    const unsigned char* p;
-    const unsigned char* end;
+    const unsigned char* text;
+    size_t length;
+    size_t read;
     signed char c;
-    unsigned position;
 
-    // The same as NextChar, with one table giving each byte as it reads.
+    // NextChar, with one table giving each byte as it reads.
     void Next()
     {
-        c = p < end ? static_cast<signed char>(s_charTables.read[*p++]) : static_cast<signed char>(-1);
-        ++position;
+        c = read < length ? static_cast<signed char>(s_charTables.read[text[read]]) : static_cast<signed char>(-1);
+        ++read;
     }
 };
 
@@ -126,6 +173,27 @@ __attribute__((always_inline)) inline int CCalcScanner::ReadExponent(Cursor& at,
     const uint32_t uk = static_cast<uint32_t>(k);
     k = static_cast<int32_t>(minus ? uk - v : uk + v);
     return 0;
+}
+
+// The first character is stored as it stands; the rest are taken from the
+// text directly, where an identifier's bytes are the characters NextChar
+// would give, and the one after them is read as usual.
+__attribute__((always_inline)) inline void CCalcScanner::ScanIdentifier(Cursor& at)
+{
+    g_tokenText[0] = at.c;
+    const size_t left = at.length > at.read ? at.length - at.read : 0;
+    const size_t most = left < TOKEN_TEXT_SIZE - 2 ? left : TOKEN_TEXT_SIZE - 2;
+    const unsigned char* const from = at.text + at.read;
+    size_t n = 0;
+    while (n < most && (s_charTables.bits[from[n]] & B_IDENT)) {
+        g_tokenText[n + 1] = static_cast<char>(from[n]);
+        ++n;
+    }
+    g_tokenText[n + 1] = '\0';
+    g_tokenLength = static_cast<int>(n + 1);
+    g_token = TK_IDENT;
+    at.read += n;
+    at.Next();
 }
 
 // Integer digits accumulate in 32 bits (at most nine decimal ones); a longer
@@ -176,7 +244,7 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
         at.Next();
     }
     g_tokenInt = static_cast<int32_t>(acc);
-    if (!IsDigit(at.c) && at.c != '.' && at.c != 'e')
+    if (!(BitsOf(at.c) & B_AFTER_DIGITS))
         return;
 
     double real = static_cast<double>(g_tokenInt);
@@ -213,72 +281,63 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
 
 int CCalcScanner::NextToken()
 {
-    Cursor at{ m_stream->m_p, m_stream->m_end, g_curChar, static_cast<unsigned>(m_position) };
+    Cursor at{ m_text, m_length, m_read, g_curChar };
 
     for (;;) {
-        while (at.c == ' ' || at.c == '\n')
+        switch (s_charTables.kind[static_cast<unsigned char>(at.c)]) {
+        case K_BLANK:
             at.Next();
-        if (at.c != '#')
+            continue;
+        case K_HASH:
+            do
+                at.Next();
+            while (at.c != '\n' && at.c != -1);
+            continue;
+        case K_IDENT:
+            ScanIdentifier(at);
             break;
-        do
-            at.Next();
-        while (at.c != '\n' && at.c != -1);
-    }
-
-    const signed char c = at.c;
-    if ((g_charClass[static_cast<unsigned char>(c)] & CC_LETTER) || c == '_') {
-        int n = 0;
-        while (IsIdentChar(at.c) && n < TOKEN_TEXT_SIZE - 1) {
-            g_tokenText[n++] = at.c;
-            at.Next();
-        }
-        g_tokenText[n] = '\0';
-        g_tokenLength = n;
-        g_token = TK_IDENT;
-    } else if (IsDigit(c) || c == '.') {
-        ScanNumber(at);
-    } else {
-        switch (c) {
-        case -1:
+        case K_NUMBER:
+            ScanNumber(at);
+            break;
+        case K_END:
             g_token = TK_END;   // nothing read: every later call ends here again
             break;
-        case '!':
+        case K_BANG:
             at.Next();
             if (at.c == '=') { g_token = TK_NE; at.Next(); }
             else g_token = TK_NOT;
             break;
-        case ':':
+        case K_COLON:
             at.Next();
             if (at.c == '=') { g_token = TK_ASSIGN; at.Next(); }
             else g_token = TK_COLON;
             break;
-        case '<':
+        case K_LESS:
             at.Next();
             if (at.c == '=') { g_token = TK_LE; at.Next(); }
             else if (at.c == '>') { g_token = TK_NE; at.Next(); }
             else g_token = TK_LT;
             break;
-        case '=':
+        case K_EQUALS:
             at.Next();
             if (at.c == '=') { g_token = TK_EQEQ; at.Next(); }
             else g_token = TK_EQ;
             break;
-        case '>':
+        case K_GREATER:
             at.Next();
             if (at.c == '=') { g_token = TK_GE; at.Next(); }
             else g_token = TK_GT;
             break;
         default:
-            g_token = g_charToken[static_cast<unsigned char>(c)];
+            g_token = g_charToken[static_cast<unsigned char>(at.c)];
             at.Next();
             break;
         }
+        break;
     }
 
-    m_stream->m_p = at.p;
+    m_read = at.read;
     g_curChar = at.c;
-    // Counted in unsigned so that a text beyond 2 GB wraps instead of overflowing.
-    m_position = static_cast<int>(at.position);
     return 0;
 }
 

@@ -67,30 +67,38 @@ public:
     int Get() { return m_p < m_end ? *m_p++ : -1; }
 
 private:
-    friend class CCalcScanner;   // scans a token from local copies of these
+    friend class CCalcScanner;   // reads the bytes that are left in place
     const unsigned char* m_p;
     const unsigned char* m_end;
 };
 
 class CCalcScanner {
 public:
-    explicit CCalcScanner(CCharReader* stream) : m_position(0), m_stream(stream), m_errorCode(0) {}
+    explicit CCalcScanner(CCharReader* stream)
+        : m_text(stream->m_p), m_length(static_cast<size_t>(stream->m_end - stream->m_p)), m_read(0),
+          m_errorCode(0) {}
 
-    inline void NextChar();
+    void NextChar();
     int NextToken();
     int SetError(int code) { m_errorCode = code; return code; }
 
     int GetErrorCode() const { return m_errorCode; }
-    int GetPosition() const { return m_position; }
+    // Counted in unsigned so that a text beyond 2 GB wraps instead of overflowing.
+    int GetPosition() const { return static_cast<int>(static_cast<unsigned>(m_read)); }
 
 private:
     struct Cursor;
+    inline void ScanIdentifier(Cursor& at);
     inline void ScanNumber(Cursor& at);
     inline int ReadExponent(Cursor& at, int32_t& k);
     static void ScaleByPowerOfTen(int64_t i, int32_t k);
 
-    int m_position;            // characters read, also the error position
-    CCharReader* m_stream;     // not owned
+    // The position is the count of reads. Every read before the end takes the
+    // byte at that count and a read at the end only counts, so one number
+    // serves as both the position and the index of the next byte.
+    const unsigned char* m_text;   // the stream's bytes; not owned
+    size_t m_length;
+    size_t m_read;
     int m_errorCode;
 };
 
@@ -99,13 +107,3 @@ enum : unsigned char {
     CC_LETTER = 1, CC_DIGIT = 2, CC_PUNCT = 4, CC_SPACE = 8, CC_KEEP = 16,
 };
 extern const unsigned char (&g_charClass)[256];
-
-inline void CCalcScanner::NextChar()
-{
-    g_curChar = static_cast<signed char>(m_stream->Get());
-    // Counted in unsigned so that a text beyond 2 GB wraps instead of overflowing.
-    m_position = static_cast<int>(static_cast<unsigned>(m_position) + 1u);
-    // Tabs, CR, other control bytes and 0x80..0xFE read as blanks; 0xFF is -1.
-    if (!(g_charClass[static_cast<unsigned char>(g_curChar)] & CC_KEEP))
-        g_curChar = ' ';
-}
