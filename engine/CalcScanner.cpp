@@ -62,9 +62,10 @@ constexpr unsigned char ClassOf(int c)
 enum : unsigned char {
     K_SINGLE,    // a token of one character, from g_charToken
     K_BLANK,     // space and line feed (NextChar gives a space for every byte it replaces)
-    K_HASH,      // a comment up to the line feed
+    K_DIGIT,     // "1" to "9": a decimal literal
+    K_NUMBER,    // "0" (perhaps a prefix) or "."
     K_IDENT,     // letter or "_"
-    K_NUMBER,    // digit or "."
+    K_HASH,      // a comment up to the line feed
     K_END,       // -1
     K_BANG, K_COLON, K_LESS, K_EQUALS, K_GREATER,   // one or two characters
 };
@@ -73,7 +74,9 @@ constexpr unsigned char KindOf(int c)
 {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
         return K_IDENT;
-    if ((c >= '0' && c <= '9') || c == '.')
+    if (c >= '1' && c <= '9')
+        return K_DIGIT;
+    if (c == '0' || c == '.')
         return K_NUMBER;
     switch (c) {
     case ' ':
@@ -247,6 +250,13 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
     if (!(BitsOf(at.c) & B_AFTER_DIGITS))
         return;
 
+    ScanReal(at, i);
+}
+
+// Goes on from a decimal integer part of i digits, already in g_tokenInt,
+// when the current character is a digit, "." or "e".
+__attribute__((always_inline)) inline void CCalcScanner::ScanReal(Cursor& at, int64_t i)
+{
     double real = static_cast<double>(g_tokenInt);
     g_token = TK_REAL;
     while (IsDigit(at.c)) {
@@ -279,9 +289,64 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
         ScaleByPowerOfTen(i, k);
 }
 
+// The tokens met most, blanks, one-character tokens and short decimal
+// integers, are read here with the cursor in registers; every other token is
+// finished by a call that leaves nothing to do on return.
 int CCalcScanner::NextToken()
 {
     Cursor at{ m_text, m_length, m_read, g_curChar };
+    unsigned kind = s_charTables.kind[static_cast<unsigned char>(at.c)];
+    while (kind == K_BLANK) {
+        at.Next();
+        kind = s_charTables.kind[static_cast<unsigned char>(at.c)];
+    }
+    if (kind == K_SINGLE) {
+        g_token = g_charToken[static_cast<unsigned char>(at.c)];
+        at.Next();
+        m_read = at.read;
+        g_curChar = at.c;
+        return 0;
+    }
+    if (kind != K_DIGIT)
+        return FinishToken(at.read, at.c);
+
+    // At most nine digits, as ScanNumber reads them. They are taken from the
+    // text as they stand, since digits are what NextChar would give for
+    // them, and the character after them is read as usual.
+    uint32_t acc = static_cast<uint32_t>(at.c - '0');
+    const unsigned char* const first = at.text + at.read;
+    const unsigned char* const last = first + (at.length - at.read < 8 ? at.length - at.read : 8);
+    const unsigned char* p = first;
+#pragma GCC unroll 1
+    for (; p < last; ++p) {
+        const uint32_t digit = static_cast<uint32_t>(*p) - '0';
+        if (digit > 9)
+            break;
+        acc = acc * 10u + digit;
+    }
+    at.read = static_cast<size_t>(p - at.text);
+    at.Next();
+    g_tokenInt = static_cast<int32_t>(acc);
+    if (BitsOf(at.c) & B_AFTER_DIGITS)
+        return FinishReal(at.read, at.c, static_cast<int64_t>(p - first) + 1);
+    g_token = TK_INTEGER;
+    m_read = at.read;
+    g_curChar = at.c;
+    return 0;
+}
+
+int CCalcScanner::FinishReal(size_t read, signed char c, int64_t digits)
+{
+    Cursor at{ m_text, m_length, read, c };
+    ScanReal(at, digits);
+    m_read = at.read;
+    g_curChar = at.c;
+    return 0;
+}
+
+int CCalcScanner::FinishToken(size_t read, signed char c)
+{
+    Cursor at{ m_text, m_length, read, c };
 
     for (;;) {
         switch (s_charTables.kind[static_cast<unsigned char>(at.c)]) {
@@ -296,6 +361,7 @@ int CCalcScanner::NextToken()
         case K_IDENT:
             ScanIdentifier(at);
             break;
+        case K_DIGIT:
         case K_NUMBER:
             ScanNumber(at);
             break;

@@ -88,8 +88,11 @@ public:
 
 private:
     struct Cursor;
+    int FinishToken(size_t read, signed char c);
+    int FinishReal(size_t read, signed char c, int64_t digits);
     inline void ScanIdentifier(Cursor& at);
     inline void ScanNumber(Cursor& at);
+    inline void ScanReal(Cursor& at, int64_t i);
     inline int ReadExponent(Cursor& at, int32_t& k);
     static void ScaleByPowerOfTen(int64_t i, int32_t k);
 
