@@ -75,8 +75,8 @@ int CCalcParser::Evaluate(CalcValue& result)
 // statement list -> expression { (";" | ",") expression } [";" | ","]
 int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
 {
-    TokenSet L(s_separators);
-    L.Union(follow);
+    TokenSet L(follow);
+    L.Union(s_separators);
     m_nNestingDepth = 0;
     if (Expression(L, result) < 0)
         return -1;
@@ -93,8 +93,8 @@ int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
 // expression -> simple expression [ relop simple expression ]
 int CCalcParser::Expression(TokenSet follow, CalcValue& result)
 {
-    TokenSet L(s_relOps);
-    L.Union(follow);
+    TokenSet L(follow);
+    L.Union(s_relOps);
     if (++m_nNestingDepth >= 16) {
         SetError(CE_NEST_TOO_DEEP);
         return -1;
@@ -196,8 +196,8 @@ int CCalcParser::SignedTerm(const TokenSet& follow, CalcValue& result)
 // term -> factor { ("*" | "/" | "%" | "&") factor }
 ENGINE_INLINE int CCalcParser::Term(const TokenSet& follow, CalcValue& result)
 {
-    TokenSet L(s_mulOps);
-    L.Union(follow);
+    TokenSet L(follow);
+    L.Union(s_mulOps);
     if (Factor(L, result) < 0)
         return -1;
     while (s_mulOps.Contains(g_token)) {
