@@ -15,6 +15,25 @@ constexpr TokenSet s_addOps(3, TK_PLUS, TK_MINUS, TK_OR);
 constexpr TokenSet s_signs(2, TK_PLUS, TK_MINUS);
 constexpr TokenSet s_rightParen(1, TK_RPAREN);
 
+// Factor's cases are exactly these.
+static_assert(s_factorStarters.Contains(TK_INTEGER) && s_factorStarters.Contains(TK_REAL)
+                  && s_factorStarters.Contains(TK_NOT) && s_factorStarters.Contains(TK_LPAREN)
+                  && s_factorStarters.Contains(TK_IDENT) && s_factorStarters.Contains(TK_TILDE),
+              "the factor starters");
+
+// Contains for a constant group whose members all lie below 64: the words
+// fold into one constant, so the test needs no table in memory.
+template <const TokenSet& Group>
+inline int InGroup(int code)
+{
+    static_assert(Group.Word(2) == 0 && Group.Word(3) == 0 && Group.Word(4) == 0 && Group.Word(5) == 0
+                      && Group.Word(6) == 0 && Group.Word(7) == 0,
+                  "members below 64");
+    constexpr uint64_t mask = Group.Word(0) | static_cast<uint64_t>(Group.Word(1)) << 32;
+    const unsigned m = static_cast<unsigned>(code) & 0xFFu;
+    return m < 64 ? static_cast<int>((mask >> m) & 1u) : 0;
+}
+
 TokenSet With(TokenSet set, const TokenSet& more)
 {
     set.Union(more);
@@ -73,7 +92,7 @@ int CCalcParser::Evaluate(CalcValue& result)
 }
 
 // statement list -> expression { (";" | ",") expression } [";" | ","]
-int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_separators);
@@ -101,7 +120,7 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
     }
     if (SimpleExpression(L, result) < 0)
         return -1;
-    if (s_relOps.Contains(g_token)) {
+    if (InGroup<s_relOps>(g_token)) {
         const int op = g_token;
         m_scanner.NextToken();
         CalcValue right;
@@ -157,7 +176,7 @@ ENGINE_INLINE int CCalcParser::SimpleExpression(const TokenSet& follow, CalcValu
     } else if (Term(L, result) < 0) {
         return -1;
     }
-    while (s_addOps.Contains(g_token)) {
+    while (InGroup<s_addOps>(g_token)) {
         const int op = g_token;
         m_scanner.NextToken();
         CalcValue right;
@@ -200,7 +219,7 @@ ENGINE_INLINE int CCalcParser::Term(const TokenSet& follow, CalcValue& result)
     L.Union(s_mulOps);
     if (Factor(L, result) < 0)
         return -1;
-    while (s_mulOps.Contains(g_token)) {
+    while (InGroup<s_mulOps>(g_token)) {
         const int op = g_token;
         m_scanner.NextToken();
         CalcValue right;
@@ -244,13 +263,15 @@ ENGINE_INLINE int CCalcParser::Term(const TokenSet& follow, CalcValue& result)
 ENGINE_INLINE int CCalcParser::Factor(const TokenSet& follow, CalcValue& result)
 {
     result.tag = CV_NONE;
-    switch (g_token) {
-    case TK_INTEGER:
+    // Tested first, the commonest factor needs no jump through the table.
+    if (g_token == TK_INTEGER) {
         result.tag = CV_INTEGER;
         result.i = g_tokenInt;
         Unary(UOP_INT_PLUS, result);
         m_scanner.NextToken();
-        break;
+        return Test(follow, CE_SYNTAX_ERROR);
+    }
+    switch (g_token) {
     case TK_REAL:
         result.tag = CV_REAL;
         result.d = g_tokenReal;

@@ -29,7 +29,7 @@ private:
     // Expression and the routines below it up to Factor make one function
     // between two levels of parentheses: they are inlined into Expression
     // and read their follow sets where the caller built them.
-    int StatementList(TokenSet follow, CalcValue& result);
+    inline int StatementList(TokenSet follow, CalcValue& result);
     int Expression(TokenSet follow, CalcValue& result);
     inline int SimpleExpression(const TokenSet& follow, CalcValue& result);
     inline int Term(const TokenSet& follow, CalcValue& result);

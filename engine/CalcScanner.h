@@ -264,6 +264,12 @@ inline int CCalcScanner::NextToken()
         g_curChar = at.c;
         return 0;
     }
+    if (kind == CK_END) {
+        g_token = TK_END;   // nothing read: every later call ends here again
+        m_read = at.read;
+        g_curChar = at.c;
+        return 0;
+    }
     if (kind != CK_DIGIT)
         return FinishToken(at.read, at.c);
 
