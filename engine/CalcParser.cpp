@@ -16,9 +16,9 @@ constexpr TokenSet s_signs(2, TK_PLUS, TK_MINUS);
 constexpr TokenSet s_rightParen(1, TK_RPAREN);
 
 // Factor's cases are exactly these.
-static_assert(s_factorStarters.Contains(TK_INTEGER) && s_factorStarters.Contains(TK_REAL)
-                  && s_factorStarters.Contains(TK_NOT) && s_factorStarters.Contains(TK_LPAREN)
-                  && s_factorStarters.Contains(TK_IDENT) && s_factorStarters.Contains(TK_TILDE),
+constexpr bool IsFactorStarter(int code) { return s_factorStarters.Contains(code) != 0; }
+static_assert(IsFactorStarter(TK_INTEGER) && IsFactorStarter(TK_REAL) && IsFactorStarter(TK_NOT)
+                  && IsFactorStarter(TK_LPAREN) && IsFactorStarter(TK_IDENT) && IsFactorStarter(TK_TILDE),
               "the factor starters");
 
 // Contains for a constant group whose members all lie below 64: the words
