@@ -304,7 +304,11 @@ ENGINE_INLINE int CCalcParser::Factor(const TokenSet& follow, CalcValue& result)
 int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
 {
     char name[TOKEN_TEXT_SIZE];
-    std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
+    // A short name is copied as one block of fixed size, without a call.
+    if (g_tokenLength < 32)
+        std::memcpy(name, g_tokenText, 32);
+    else
+        std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
     m_scanner.NextToken();
     if (g_token == TK_IDENT) {
         SetError(CE_SYNTAX_ERROR);

@@ -164,6 +164,15 @@ int CCalcScanner::FinishReal(size_t read, signed char c, int64_t digits)
     return 0;
 }
 
+int CCalcScanner::FinishIdentifier(size_t read, signed char c)
+{
+    Cursor at{ m_text, m_length, read, c };
+    ScanIdentifier(at);
+    m_read = at.read;
+    g_curChar = at.c;
+    return 0;
+}
+
 int CCalcScanner::FinishToken(size_t read, signed char c)
 {
     Cursor at{ m_text, m_length, read, c };

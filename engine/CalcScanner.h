@@ -89,6 +89,7 @@ public:
 private:
     struct Cursor;
     int FinishToken(size_t read, signed char c);
+    int FinishIdentifier(size_t read, signed char c);
     int FinishReal(size_t read, signed char c, int64_t digits);
     inline void ScanIdentifier(Cursor& at);
     inline void ScanNumber(Cursor& at);
@@ -271,7 +272,7 @@ inline int CCalcScanner::NextToken()
         return 0;
     }
     if (kind != CK_DIGIT)
-        return FinishToken(at.read, at.c);
+        return kind == CK_IDENT ? FinishIdentifier(at.read, at.c) : FinishToken(at.read, at.c);
 
     // At most nine digits, as ScanNumber reads them. They are taken from the
     // text as they stand, since digits are what NextChar would give for
