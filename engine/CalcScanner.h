@@ -281,6 +281,7 @@ inline int CCalcScanner::NextToken()
     const unsigned char* const first = at.text + at.read;
     const unsigned char* const last = first + (at.length - at.read < 8 ? at.length - at.read : 8);
     const unsigned char* p = first;
+    // Unrolled, the loop would need registers that every token then saves.
 #pragma GCC unroll 1
     for (; p < last; ++p) {
         const uint32_t digit = static_cast<uint32_t>(*p) - '0';
