@@ -1,8 +1,11 @@
 #!/bin/sh
 # Builds brisko_bench (Release) and prints the engine's figures beside the
-# byte-scan baseline.  Usage: bench/run.sh [BUILD_DIR] [benchmark options...]
-# Without options each benchmark runs three times and the median is shown,
-# since a single run on a shared machine wanders by 10% or more.
+# byte-scan baseline and the integer-only evaluator.
+# Usage: bench/run.sh [BUILD_DIR] [benchmark options...]
+# Without options each benchmark runs nine times, the runs of all of them
+# shuffled together, and the median is shown: on a shared machine a run
+# wanders by 10% or more, and the speed of the whole machine changes by
+# half between minutes, so the two sides of a ratio are timed side by side.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,10 +13,11 @@ build=${1:-"$root/build-bench"}
 [ $# -gt 0 ] && shift
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target brisko_bench -j "$(nproc)" >/dev/null
+cmake --build "$build" --target brisko_bench -j4 >/dev/null
 
 json="$build/bench-result.json"
-[ $# -eq 0 ] && set -- --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+[ $# -eq 0 ] && set -- --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true
 "$build/bench/brisko_bench" --benchmark_out="$json" --benchmark_out_format=json "$@"
 
 python3 - "$json" <<'PY'
@@ -39,6 +43,8 @@ ctx = doc["context"]
 exprs, corpus_bytes = int(ctx["corpus_expressions"]), int(ctx["corpus_bytes"])
 text_mb = int(ctx["large_text_bytes"]) / 1e6
 MAX_NS, MIN_MBPS = 400.0, 150.0
+# Against the integer-only evaluator on the same integer inputs.
+MAX_INT_TIME_RATIO, MIN_INT_SPEED_RATIO = 2.0, 0.8
 
 def verdict(ok):
     return "met" if ok else "MISSED"
@@ -53,6 +59,8 @@ print("  %-28s %12.1f %14.1f" % ("byte scan", scan, 1.0))
 ie, ih = ns_per_expr("BM_IntCorpus_Engine"), ns_per_expr("BM_IntCorpus_HandRD")
 print("  %-28s %12.1f %14.1f" % ("engine, integer subset", ie, ie / scan))
 print("  %-28s %12.1f %14.1f" % ("integer-only RD, same", ih, ih / scan))
+print("  engine / integer-only RD, time per expression: %.2f   <= %.1f: %s"
+      % (ie / ih, MAX_INT_TIME_RATIO, verdict(ie / ih <= MAX_INT_TIME_RATIO)))
 print()
 print("Large text: %.1f MB (MB = 10^6 bytes) of ';'-separated statements, one evaluation" % text_mb)
 print("  %-28s %12s %14s   %s" % ("", "MB/s", "x byte scan", "target"))
@@ -63,6 +71,8 @@ print("  %-28s %12.1f %14.1f" % ("byte scan", scan, 1.0))
 ie, ih = mb_per_s("BM_IntText20MB_Engine"), mb_per_s("BM_IntText20MB_HandRD")
 print("  %-28s %12.1f %14.1f" % ("engine, integer-only text", ie, scan / ie))
 print("  %-28s %12.1f %14.1f" % ("integer-only RD, same", ih, scan / ih))
+print("  engine / integer-only RD, MB/s: %.2f   >= %.1f: %s"
+      % (ie / ih, MIN_INT_SPEED_RATIO, verdict(ie / ih >= MIN_INT_SPEED_RATIO)))
 print()
 print("'x byte scan': how many times the byte scan's cost (time per expression, or time per byte).")
 # The engine is bound by instructions per cycle, so a busy sibling core moves

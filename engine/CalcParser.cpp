@@ -15,6 +15,25 @@ constexpr TokenSet s_addOps(3, TK_PLUS, TK_MINUS, TK_OR);
 constexpr TokenSet s_signs(2, TK_PLUS, TK_MINUS);
 constexpr TokenSet s_rightParen(1, TK_RPAREN);
 
+// Factor's cases are exactly these.
+constexpr bool IsFactorStarter(int code) { return s_factorStarters.Contains(code) != 0; }
+static_assert(IsFactorStarter(TK_INTEGER) && IsFactorStarter(TK_REAL) && IsFactorStarter(TK_NOT)
+                  && IsFactorStarter(TK_LPAREN) && IsFactorStarter(TK_IDENT) && IsFactorStarter(TK_TILDE),
+              "the factor starters");
+
+// Contains for a constant group whose members all lie below 64: the words
+// fold into one constant, so the test needs no table in memory.
+template <const TokenSet& Group>
+inline int InGroup(int code)
+{
+    static_assert(Group.Word(2) == 0 && Group.Word(3) == 0 && Group.Word(4) == 0 && Group.Word(5) == 0
+                      && Group.Word(6) == 0 && Group.Word(7) == 0,
+                  "members below 64");
+    constexpr uint64_t mask = Group.Word(0) | static_cast<uint64_t>(Group.Word(1)) << 32;
+    const unsigned m = static_cast<unsigned>(code) & 0xFFu;
+    return m < 64 ? static_cast<int>((mask >> m) & 1u) : 0;
+}
+
 TokenSet With(TokenSet set, const TokenSet& more)
 {
     set.Union(more);
@@ -42,6 +61,8 @@ int RealNear(double a, double b)
 
 } // namespace
 
+#define ENGINE_INLINE __attribute__((always_inline)) inline
+
 CCalcParser::CCalcParser(CCharReader* stream)
     : m_scanner(stream), m_nNestingDepth(0), m_nNotDepth(0)
 {
@@ -54,7 +75,7 @@ int CCalcParser::ResolveIdentifier(const char*, CalcValue&)
     return -1;
 }
 
-int CCalcParser::Test(const TokenSet& set, int code)
+ENGINE_INLINE int CCalcParser::Test(const TokenSet& set, int code)
 {
     if (set.Contains(g_token))
         return 0;
@@ -71,10 +92,10 @@ int CCalcParser::Evaluate(CalcValue& result)
 }
 
 // statement list -> expression { (";" | ",") expression } [";" | ","]
-int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
 {
-    TokenSet L(s_separators);
-    L.Union(follow);
+    TokenSet L(follow);
+    L.Union(s_separators);
     m_nNestingDepth = 0;
     if (Expression(L, result) < 0)
         return -1;
@@ -91,19 +112,19 @@ int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
 // expression -> simple expression [ relop simple expression ]
 int CCalcParser::Expression(TokenSet follow, CalcValue& result)
 {
-    TokenSet L(s_relOps);
-    L.Union(follow);
+    TokenSet L(follow);
+    L.Union(s_relOps);
     if (++m_nNestingDepth >= 16) {
         SetError(CE_NEST_TOO_DEEP);
         return -1;
     }
     if (SimpleExpression(L, result) < 0)
         return -1;
-    if (s_relOps.Contains(g_token)) {
+    if (InGroup<s_relOps>(g_token)) {
         const int op = g_token;
         m_scanner.NextToken();
         CalcValue right;
-        if (SimpleExpression(follow, right) < 0)
+        if (SecondSimpleExpression(follow, right) < 0)
             return -1;
         int code;
         if (result.tag == right.tag && IsIntegral(result)) {
@@ -116,7 +137,7 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
             default:                  code = OP_INT_GE; break;
             }
         } else {
-            Promote(result, right, result.tag);
+            PromoteOperands(result, right, result.tag);
             if (result.tag != CV_REAL || right.tag != CV_REAL) {
                 SetError(CE_BEG_REAL_TYPE);
                 return -1;
@@ -131,7 +152,7 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
             default:      code = OP_REAL_GE; break;
             }
         }
-        if (ApplyBinary(code, result, right, 0) < 0)
+        if (Binary(code, result, right, 0) < 0)
             return -1;
         result.tag = CV_BOOLEAN;
     }
@@ -139,23 +160,23 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
     return 0;
 }
 
+int CCalcParser::SecondSimpleExpression(const TokenSet& follow, CalcValue& result)
+{
+    return SimpleExpression(follow, result);
+}
+
 // simple expression -> [ "+" | "-" ] term { ("+" | "-" | "|") term }
-int CCalcParser::SimpleExpression(TokenSet follow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::SimpleExpression(const TokenSet& follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_addOps);
     if (g_token == TK_MINUS || g_token == TK_PLUS) {
-        const int sign = g_token;
-        m_scanner.NextToken();
-        // Without TK_OR: a bar right after a signed first term is a syntax error.
-        if (Term(With(follow, s_signs), result) < 0)
+        if (SignedTerm(follow, result) < 0)
             return -1;
-        if (sign == TK_MINUS)
-            ApplyUnary(result.tag == CV_INTEGER ? UOP_INT_NEG : UOP_REAL_NEG, result);
     } else if (Term(L, result) < 0) {
         return -1;
     }
-    while (s_addOps.Contains(g_token)) {
+    while (InGroup<s_addOps>(g_token)) {
         const int op = g_token;
         m_scanner.NextToken();
         CalcValue right;
@@ -166,26 +187,39 @@ int CCalcParser::SimpleExpression(TokenSet follow, CalcValue& result)
                 SetError(CE_BEG_BOOLEAN_TYPE);
                 return -1;
             }
-            ApplyBinary(OP_OR, result, right, 0);
+            Binary(OP_OR, result, right, 0);
         } else {
-            Promote(result, right, result.tag);
+            PromoteOperands(result, right, result.tag);
             const bool integer = result.tag == CV_INTEGER;
             const int code = op == TK_PLUS ? (integer ? OP_INT_ADD : OP_REAL_ADD)
                                            : (integer ? OP_INT_SUB : OP_REAL_SUB);
-            ApplyBinary(code, result, right, 0);
+            Binary(code, result, right, 0);
         }
     }
     return 0;
 }
 
-// term -> factor { ("*" | "/" | "%" | "&") factor }
-int CCalcParser::Term(TokenSet follow, CalcValue& result)
+// The sign applies to the first term only.
+int CCalcParser::SignedTerm(const TokenSet& follow, CalcValue& result)
 {
-    TokenSet L(s_mulOps);
-    L.Union(follow);
+    const int sign = g_token;
+    m_scanner.NextToken();
+    // Without TK_OR: a bar right after a signed first term is a syntax error.
+    if (Term(With(follow, s_signs), result) < 0)
+        return -1;
+    if (sign == TK_MINUS)
+        Unary(result.tag == CV_INTEGER ? UOP_INT_NEG : UOP_REAL_NEG, result);
+    return 0;
+}
+
+// term -> factor { ("*" | "/" | "%" | "&") factor }
+ENGINE_INLINE int CCalcParser::Term(const TokenSet& follow, CalcValue& result)
+{
+    TokenSet L(follow);
+    L.Union(s_mulOps);
     if (Factor(L, result) < 0)
         return -1;
-    while (s_mulOps.Contains(g_token)) {
+    while (InGroup<s_mulOps>(g_token)) {
         const int op = g_token;
         m_scanner.NextToken();
         CalcValue right;
@@ -194,11 +228,11 @@ int CCalcParser::Term(TokenSet follow, CalcValue& result)
         int code;
         switch (op) {
         case TK_TIMES:
-            Promote(result, right, result.tag);
+            PromoteOperands(result, right, result.tag);
             code = result.tag == CV_INTEGER ? OP_INT_MUL : OP_REAL_MUL;
             break;
         case TK_SLASH:
-            Promote(result, right, result.tag);
+            PromoteOperands(result, right, result.tag);
             code = result.tag == CV_INTEGER ? OP_INT_DIV : OP_REAL_DIV;
             break;
         case TK_AND:
@@ -216,7 +250,7 @@ int CCalcParser::Term(TokenSet follow, CalcValue& result)
             code = OP_INT_MOD;
             break;
         }
-        if (ApplyBinary(code, result, right, 0) < 0)
+        if (Binary(code, result, right, 0) < 0)
             return -1;
     }
     return 0;
@@ -224,48 +258,24 @@ int CCalcParser::Term(TokenSet follow, CalcValue& result)
 
 // factor -> ident [ "(" expression ")" | ":=" expression ] | integer | real
 //         | "(" expression ")" | "!" factor
-int CCalcParser::Factor(TokenSet follow, CalcValue& result)
+// The factor starters are the cases of the switch; anything else fails with
+// Beg Factor.
+ENGINE_INLINE int CCalcParser::Factor(const TokenSet& follow, CalcValue& result)
 {
     result.tag = CV_NONE;
-    if (Test(s_factorStarters, CE_BEG_FACTOR) < 0)
-        return -1;
-    switch (g_token) {
-    case TK_IDENT: {
-        char name[TOKEN_TEXT_SIZE];
-        std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
-        m_scanner.NextToken();
-        if (g_token == TK_IDENT) {
-            SetError(CE_SYNTAX_ERROR);
-            return -1;
-        }
-        if (g_token == TK_LPAREN) {
-            m_scanner.NextToken();
-            if (Expression(With(follow, s_rightParen), result) < 0)
-                return -1;
-            if (g_token != TK_RPAREN) {
-                SetError(CE_BEG_LEFT_PARENTHESIS);
-                return -1;
-            }
-            m_scanner.NextToken();
-        } else if (g_token == TK_ASSIGN) {
-            m_scanner.NextToken();
-            if (Expression(follow, result) < 0)
-                return -1;
-        }
-        if (ResolveIdentifier(name, result) < 0)
-            return -1;
-        break;
-    }
-    case TK_INTEGER:
+    // Tested first, the commonest factor needs no jump through the table.
+    if (g_token == TK_INTEGER) {
         result.tag = CV_INTEGER;
         result.i = g_tokenInt;
-        ApplyUnary(UOP_INT_PLUS, result);
+        Unary(UOP_INT_PLUS, result);
         m_scanner.NextToken();
-        break;
+        return Test(follow, CE_SYNTAX_ERROR);
+    }
+    switch (g_token) {
     case TK_REAL:
         result.tag = CV_REAL;
         result.d = g_tokenReal;
-        ApplyUnary(UOP_REAL_PLUS, result);
+        Unary(UOP_REAL_PLUS, result);
         m_scanner.NextToken();
         break;
     case TK_LPAREN:
@@ -278,31 +288,88 @@ int CCalcParser::Factor(TokenSet follow, CalcValue& result)
         }
         m_scanner.NextToken();
         break;
-    case TK_NOT: {
-        // A run of "!" recurses without passing Expression's nesting limit.
-        if (++m_nNotDepth > MAX_NOT_DEPTH) {
-            SetError(CE_NEST_TOO_DEEP);
-            return -1;
-        }
-        m_scanner.NextToken();
-        const int r = Factor(follow, result);
-        --m_nNotDepth;
-        if (r < 0)
-            return -1;
-        if (result.tag != CV_BOOLEAN) {
-            SetError(CE_BEG_BOOLEAN_TYPE);
-            return -1;
-        }
-        ApplyUnary(UOP_NOT, result);
-        break;
-    }
-    default:
+    case TK_IDENT:
+        return IdentifierFactor(follow, result);
+    case TK_NOT:
+        return NotFactor(follow, result);
+    case TK_TILDE:
         break;   // "~" starts a factor but has no form: the follow test rejects it
+    default:
+        SetError(CE_BEG_FACTOR);
+        return -1;
     }
     return Test(follow, CE_SYNTAX_ERROR);
 }
 
+int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
+{
+    char name[TOKEN_TEXT_SIZE];
+    // A short name is copied as one block of fixed size, without a call.
+    if (g_tokenLength < 32)
+        std::memcpy(name, g_tokenText, 32);
+    else
+        std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
+    m_scanner.NextToken();
+    if (g_token == TK_IDENT) {
+        SetError(CE_SYNTAX_ERROR);
+        return -1;
+    }
+    if (g_token == TK_LPAREN) {
+        m_scanner.NextToken();
+        if (Expression(With(follow, s_rightParen), result) < 0)
+            return -1;
+        if (g_token != TK_RPAREN) {
+            SetError(CE_BEG_LEFT_PARENTHESIS);
+            return -1;
+        }
+        m_scanner.NextToken();
+    } else if (g_token == TK_ASSIGN) {
+        m_scanner.NextToken();
+        if (Expression(follow, result) < 0)
+            return -1;
+    }
+    if (ResolveIdentifier(name, result) < 0)
+        return -1;
+    return Test(follow, CE_SYNTAX_ERROR);
+}
+
+int CCalcParser::NotFactor(const TokenSet& follow, CalcValue& result)
+{
+    // A run of "!" recurses without passing Expression's nesting limit.
+    if (++m_nNotDepth > MAX_NOT_DEPTH) {
+        SetError(CE_NEST_TOO_DEEP);
+        return -1;
+    }
+    m_scanner.NextToken();
+    const int r = Factor(follow, result);
+    --m_nNotDepth;
+    if (r < 0)
+        return -1;
+    if (result.tag != CV_BOOLEAN) {
+        SetError(CE_BEG_BOOLEAN_TYPE);
+        return -1;
+    }
+    Unary(UOP_NOT, result);
+    return Test(follow, CE_SYNTAX_ERROR);
+}
+
 int CCalcParser::ApplyUnary(int code, CalcValue& value)
+{
+    return Unary(code, value);
+}
+
+int CCalcParser::ApplyBinary(int code, CalcValue& left, CalcValue& right, int side)
+{
+    return Binary(code, left, right, side);
+}
+
+int CCalcParser::Promote(CalcValue& left, CalcValue& right, int& commonTag)
+{
+    PromoteOperands(left, right, commonTag);
+    return 0;
+}
+
+ENGINE_INLINE int CCalcParser::Unary(int code, CalcValue& value)
 {
     switch (code) {
     case UOP_REAL_PLUS:
@@ -325,7 +392,7 @@ int CCalcParser::ApplyUnary(int code, CalcValue& value)
     }
 }
 
-int CCalcParser::ApplyBinary(int code, CalcValue& left, CalcValue& right, int side)
+ENGINE_INLINE int CCalcParser::Binary(int code, CalcValue& left, CalcValue& right, int side)
 {
     const int32_t a = left.i;
     const int32_t b = right.i;
@@ -398,16 +465,15 @@ int CCalcParser::ApplyBinary(int code, CalcValue& left, CalcValue& right, int si
     return 0;
 }
 
-int CCalcParser::Promote(CalcValue& left, CalcValue& right, int& commonTag)
+ENGINE_INLINE void CCalcParser::PromoteOperands(CalcValue& left, CalcValue& right, int& commonTag)
 {
     if (left.tag == CV_INTEGER && right.tag == CV_INTEGER) {
         commonTag = CV_INTEGER;
-        return 0;
+        return;
     }
     if (IsIntegral(left))
-        ApplyBinary(OP_TO_REAL, left, right, 1);
+        Binary(OP_TO_REAL, left, right, 1);
     if (IsIntegral(right))
-        ApplyBinary(OP_TO_REAL, left, right, 0);
+        Binary(OP_TO_REAL, left, right, 0);
     commonTag = CV_REAL;
-    return 0;
 }

@@ -26,12 +26,24 @@ protected:
     int SetError(int code) { return m_scanner.SetError(code); }
 
 private:
-    int StatementList(TokenSet follow, CalcValue& result);
+    // Expression and the routines below it up to Factor make one function
+    // between two levels of parentheses: they are inlined into Expression
+    // and read their follow sets where the caller built them.
+    inline int StatementList(TokenSet follow, CalcValue& result);
     int Expression(TokenSet follow, CalcValue& result);
-    int SimpleExpression(TokenSet follow, CalcValue& result);
-    int Term(TokenSet follow, CalcValue& result);
-    int Factor(TokenSet follow, CalcValue& result);
+    inline int SimpleExpression(const TokenSet& follow, CalcValue& result);
+    inline int Term(const TokenSet& follow, CalcValue& result);
+    inline int Factor(const TokenSet& follow, CalcValue& result);
+    // The rarer forms, kept out of the inlined code.
+    int SecondSimpleExpression(const TokenSet& follow, CalcValue& result);
+    int SignedTerm(const TokenSet& follow, CalcValue& result);
+    int IdentifierFactor(const TokenSet& follow, CalcValue& result);
+    int NotFactor(const TokenSet& follow, CalcValue& result);
     int Test(const TokenSet& set, int code);
+
+    inline int Unary(int code, CalcValue& value);
+    inline int Binary(int code, CalcValue& left, CalcValue& right, int side);
+    inline void PromoteOperands(CalcValue& left, CalcValue& right, int& commonTag);
 
     CCalcScanner m_scanner;
     int m_nNestingDepth;

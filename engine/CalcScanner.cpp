@@ -11,98 +11,14 @@ int g_tokenLength = 0;
 
 namespace {
 
-constexpr int TokenOfChar(int c)
-{
-    switch (c) {
-    case '!':  return TK_NOT;
-    case '+':  return TK_PLUS;
-    case '-':  return TK_MINUS;
-    case '*':  return TK_TIMES;
-    case '/':  return TK_SLASH;
-    case '%':  return TK_PERCENT;
-    case '&':  return TK_AND;
-    case '|':  return TK_OR;
-    case '=':  return TK_EQ;
-    case '(':  return TK_LPAREN;
-    case ')':  return TK_RPAREN;
-    case '[':  return TK_LBRACKET;
-    case ']':  return TK_RBRACKET;
-    case ',':  return TK_COMMA;
-    case ';':  return TK_SEMICOLON;
-    case '^':  return TK_CARET;
-    case '\'': return TK_QUOTE;
-    case '"':  return TK_DQUOTE;
-    case '@':  return TK_AT;
-    case '?':  return TK_QUESTION;
-    case '$':  return TK_DOLLAR;
-    case '{':  return TK_LBRACE;
-    case '}':  return TK_RBRACE;
-    case '\\': return TK_BACKSLASH;
-    case '~':  return TK_TILDE;
-    default:   return TK_UNKNOWN;
-    }
-}
-
-constexpr unsigned char ClassOf(int c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-        return CC_LETTER | CC_KEEP;
-    if (c >= '0' && c <= '9')
-        return CC_DIGIT | CC_KEEP;
-    if (c >= 0x21 && c <= 0x7E)
-        return CC_PUNCT | CC_KEEP;
-    if (c == ' ')
-        return CC_SPACE | CC_KEEP;
-    if (c == '\n' || c == 0xFF)   // 0xFF is the end marker -1
-        return CC_KEEP;
-    return 0;
-}
-
-// Both tables are built at compile time, so they are ready before any
-// static initialiser could evaluate.
-struct CharTables {
-    unsigned char cls[256];
-    int token[256];
-    unsigned char read[256];   // each byte as NextChar stores it
-    constexpr CharTables() : cls{}, token{}, read{}
-    {
-        for (int i = 0; i < 256; ++i) {
-            cls[i] = ClassOf(i);
-            token[i] = TokenOfChar(i);
-            read[i] = (ClassOf(i) & CC_KEEP) ? static_cast<unsigned char>(i) : static_cast<unsigned char>(' ');
-        }
-    }
-};
-constexpr CharTables s_charTables;
-
-inline bool IsDigit(signed char c) { return g_charClass[static_cast<unsigned char>(c)] & CC_DIGIT; }
-inline bool IsIdentChar(signed char c)
-{
-    return (g_charClass[static_cast<unsigned char>(c)] & (CC_LETTER | CC_DIGIT)) || c == '_';
-}
+inline bool IsDigit(signed char c) { return static_cast<unsigned>(c - '0') < 10u; }
 inline int LowerAscii(signed char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+inline unsigned char BitsOf(signed char c) { return g_charTables.bits[static_cast<unsigned char>(c)]; }
 
 } // namespace
 
-const int (&g_charToken)[256] = s_charTables.token;
-const unsigned char (&g_charClass)[256] = s_charTables.cls;
-
-// A token is scanned from local copies of the reader, the current character
-// and the position, written back once at its end: the shared variables would
-// otherwise be reloaded after every byte stored into the token's text.
-struct CCalcScanner::Cursor {
-    const unsigned char* p;
-    const unsigned char* end;
-    signed char c;
-    unsigned position;
-
-    // The same as NextChar, with one table giving each byte as it reads.
-    void Next()
-    {
-        c = p < end ? static_cast<signed char>(s_charTables.read[*p++]) : static_cast<signed char>(-1);
-        ++position;
-    }
-};
+const int (&g_charToken)[256] = g_charTables.token;
+const unsigned char (&g_charClass)[256] = g_charTables.cls;
 
 __attribute__((always_inline)) inline int CCalcScanner::ReadExponent(Cursor& at, int32_t& k)
 {
@@ -126,6 +42,27 @@ __attribute__((always_inline)) inline int CCalcScanner::ReadExponent(Cursor& at,
     const uint32_t uk = static_cast<uint32_t>(k);
     k = static_cast<int32_t>(minus ? uk - v : uk + v);
     return 0;
+}
+
+// The first character is stored as it stands; the rest are taken from the
+// text directly, where an identifier's bytes are the characters NextChar
+// would give, and the one after them is read as usual.
+__attribute__((always_inline)) inline void CCalcScanner::ScanIdentifier(Cursor& at)
+{
+    g_tokenText[0] = at.c;
+    const size_t left = at.length > at.read ? at.length - at.read : 0;
+    const size_t most = left < TOKEN_TEXT_SIZE - 2 ? left : TOKEN_TEXT_SIZE - 2;
+    const unsigned char* const from = at.text + at.read;
+    size_t n = 0;
+    while (n < most && (g_charTables.bits[from[n]] & CB_IDENT)) {
+        g_tokenText[n + 1] = static_cast<char>(from[n]);
+        ++n;
+    }
+    g_tokenText[n + 1] = '\0';
+    g_tokenLength = static_cast<int>(n + 1);
+    g_token = TK_IDENT;
+    at.read += n;
+    at.Next();
 }
 
 // Integer digits accumulate in 32 bits (at most nine decimal ones); a longer
@@ -176,9 +113,16 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
         at.Next();
     }
     g_tokenInt = static_cast<int32_t>(acc);
-    if (!IsDigit(at.c) && at.c != '.' && at.c != 'e')
+    if (!(BitsOf(at.c) & CB_AFTER_DIGITS))
         return;
 
+    ScanReal(at, i);
+}
+
+// Goes on from a decimal integer part of i digits, already in g_tokenInt,
+// when the current character is a digit, "." or "e".
+__attribute__((always_inline)) inline void CCalcScanner::ScanReal(Cursor& at, int64_t i)
+{
     double real = static_cast<double>(g_tokenInt);
     g_token = TK_REAL;
     while (IsDigit(at.c)) {
@@ -211,74 +155,84 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
         ScaleByPowerOfTen(i, k);
 }
 
-int CCalcScanner::NextToken()
+int CCalcScanner::FinishReal(size_t read, signed char c, int64_t digits)
 {
-    Cursor at{ m_stream->m_p, m_stream->m_end, g_curChar, static_cast<unsigned>(m_position) };
+    Cursor at{ m_text, m_length, read, c };
+    ScanReal(at, digits);
+    m_read = at.read;
+    g_curChar = at.c;
+    return 0;
+}
+
+int CCalcScanner::FinishIdentifier(size_t read, signed char c)
+{
+    Cursor at{ m_text, m_length, read, c };
+    ScanIdentifier(at);
+    m_read = at.read;
+    g_curChar = at.c;
+    return 0;
+}
+
+int CCalcScanner::FinishToken(size_t read, signed char c)
+{
+    Cursor at{ m_text, m_length, read, c };
 
     for (;;) {
-        while (at.c == ' ' || at.c == '\n')
+        switch (g_charTables.kind[static_cast<unsigned char>(at.c)]) {
+        case CK_BLANK:
             at.Next();
-        if (at.c != '#')
+            continue;
+        case CK_HASH:
+            do
+                at.Next();
+            while (at.c != '\n' && at.c != -1);
+            continue;
+        case CK_IDENT:
+            ScanIdentifier(at);
             break;
-        do
-            at.Next();
-        while (at.c != '\n' && at.c != -1);
-    }
-
-    const signed char c = at.c;
-    if ((g_charClass[static_cast<unsigned char>(c)] & CC_LETTER) || c == '_') {
-        int n = 0;
-        while (IsIdentChar(at.c) && n < TOKEN_TEXT_SIZE - 1) {
-            g_tokenText[n++] = at.c;
-            at.Next();
-        }
-        g_tokenText[n] = '\0';
-        g_tokenLength = n;
-        g_token = TK_IDENT;
-    } else if (IsDigit(c) || c == '.') {
-        ScanNumber(at);
-    } else {
-        switch (c) {
-        case -1:
+        case CK_DIGIT:
+        case CK_NUMBER:
+            ScanNumber(at);
+            break;
+        case CK_END:
             g_token = TK_END;   // nothing read: every later call ends here again
             break;
-        case '!':
+        case CK_BANG:
             at.Next();
             if (at.c == '=') { g_token = TK_NE; at.Next(); }
             else g_token = TK_NOT;
             break;
-        case ':':
+        case CK_COLON:
             at.Next();
             if (at.c == '=') { g_token = TK_ASSIGN; at.Next(); }
             else g_token = TK_COLON;
             break;
-        case '<':
+        case CK_LESS:
             at.Next();
             if (at.c == '=') { g_token = TK_LE; at.Next(); }
             else if (at.c == '>') { g_token = TK_NE; at.Next(); }
             else g_token = TK_LT;
             break;
-        case '=':
+        case CK_EQUALS:
             at.Next();
             if (at.c == '=') { g_token = TK_EQEQ; at.Next(); }
             else g_token = TK_EQ;
             break;
-        case '>':
+        case CK_GREATER:
             at.Next();
             if (at.c == '=') { g_token = TK_GE; at.Next(); }
             else g_token = TK_GT;
             break;
         default:
-            g_token = g_charToken[static_cast<unsigned char>(c)];
+            g_token = g_charTables.token[static_cast<unsigned char>(at.c)];
             at.Next();
             break;
         }
+        break;
     }
 
-    m_stream->m_p = at.p;
+    m_read = at.read;
     g_curChar = at.c;
-    // Counted in unsigned so that a text beyond 2 GB wraps instead of overflowing.
-    m_position = static_cast<int>(at.position);
     return 0;
 }
 

@@ -67,30 +67,42 @@ public:
     int Get() { return m_p < m_end ? *m_p++ : -1; }
 
 private:
-    friend class CCalcScanner;   // scans a token from local copies of these
+    friend class CCalcScanner;   // reads the bytes that are left in place
     const unsigned char* m_p;
     const unsigned char* m_end;
 };
 
 class CCalcScanner {
 public:
-    explicit CCalcScanner(CCharReader* stream) : m_position(0), m_stream(stream), m_errorCode(0) {}
+    explicit CCalcScanner(CCharReader* stream)
+        : m_text(stream->m_p), m_length(static_cast<size_t>(stream->m_end - stream->m_p)), m_read(0),
+          m_errorCode(0) {}
 
     inline void NextChar();
-    int NextToken();
+    inline int NextToken();
     int SetError(int code) { m_errorCode = code; return code; }
 
     int GetErrorCode() const { return m_errorCode; }
-    int GetPosition() const { return m_position; }
+    // Counted in unsigned so that a text beyond 2 GB wraps instead of overflowing.
+    int GetPosition() const { return static_cast<int>(static_cast<unsigned>(m_read)); }
 
 private:
     struct Cursor;
+    int FinishToken(size_t read, signed char c);
+    int FinishIdentifier(size_t read, signed char c);
+    int FinishReal(size_t read, signed char c, int64_t digits);
+    inline void ScanIdentifier(Cursor& at);
     inline void ScanNumber(Cursor& at);
+    inline void ScanReal(Cursor& at, int64_t i);
     inline int ReadExponent(Cursor& at, int32_t& k);
     static void ScaleByPowerOfTen(int64_t i, int32_t k);
 
-    int m_position;            // characters read, also the error position
-    CCharReader* m_stream;     // not owned
+    // The position is the count of reads. Every read before the end takes the
+    // byte at that count and a read at the end only counts, so one number
+    // serves as both the position and the index of the next byte.
+    const unsigned char* m_text;   // the stream's bytes; not owned
+    size_t m_length;
+    size_t m_read;
     int m_errorCode;
 };
 
@@ -100,12 +112,191 @@ enum : unsigned char {
 };
 extern const unsigned char (&g_charClass)[256];
 
+constexpr int CharTokenOf(int c)
+{
+    switch (c) {
+    case '!':  return TK_NOT;
+    case '+':  return TK_PLUS;
+    case '-':  return TK_MINUS;
+    case '*':  return TK_TIMES;
+    case '/':  return TK_SLASH;
+    case '%':  return TK_PERCENT;
+    case '&':  return TK_AND;
+    case '|':  return TK_OR;
+    case '=':  return TK_EQ;
+    case '(':  return TK_LPAREN;
+    case ')':  return TK_RPAREN;
+    case '[':  return TK_LBRACKET;
+    case ']':  return TK_RBRACKET;
+    case ',':  return TK_COMMA;
+    case ';':  return TK_SEMICOLON;
+    case '^':  return TK_CARET;
+    case '\'': return TK_QUOTE;
+    case '"':  return TK_DQUOTE;
+    case '@':  return TK_AT;
+    case '?':  return TK_QUESTION;
+    case '$':  return TK_DOLLAR;
+    case '{':  return TK_LBRACE;
+    case '}':  return TK_RBRACE;
+    case '\\': return TK_BACKSLASH;
+    case '~':  return TK_TILDE;
+    default:   return TK_UNKNOWN;
+    }
+}
+
+constexpr unsigned char CharClassOf(int c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        return CC_LETTER | CC_KEEP;
+    if (c >= '0' && c <= '9')
+        return CC_DIGIT | CC_KEEP;
+    if (c >= 0x21 && c <= 0x7E)
+        return CC_PUNCT | CC_KEEP;
+    if (c == ' ')
+        return CC_SPACE | CC_KEEP;
+    if (c == '\n' || c == 0xFF)   // 0xFF is the end marker -1
+        return CC_KEEP;
+    return 0;
+}
+
+// How NextToken goes on from the current character (as NextChar stores it).
+enum : unsigned char {
+    CK_SINGLE,    // a token of one character, from g_charToken
+    CK_BLANK,     // space and line feed (NextChar gives a space for every byte it replaces)
+    CK_DIGIT,     // "1" to "9": a decimal literal
+    CK_NUMBER,    // "0" (perhaps a prefix) or "."
+    CK_IDENT,     // letter or "_"
+    CK_HASH,      // a comment up to the line feed
+    CK_END,       // -1
+    CK_BANG, CK_COLON, CK_LESS, CK_EQUALS, CK_GREATER,   // one or two characters
+};
+
+constexpr unsigned char CharKindOf(int c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+        return CK_IDENT;
+    if (c >= '1' && c <= '9')
+        return CK_DIGIT;
+    if (c == '0' || c == '.')
+        return CK_NUMBER;
+    switch (c) {
+    case ' ':
+    case '\n': return CK_BLANK;
+    case '#':  return CK_HASH;
+    case 0xFF: return CK_END;
+    case '!':  return CK_BANG;
+    case ':':  return CK_COLON;
+    case '<':  return CK_LESS;
+    case '=':  return CK_EQUALS;
+    case '>':  return CK_GREATER;
+    default:   return CK_SINGLE;
+    }
+}
+
+// Bits of the byte tables that the token loops test.
+enum : unsigned char {
+    CB_IDENT = 1,          // letter, digit or "_"
+    CB_AFTER_DIGITS = 2,   // digit, "." or "e": an integer literal goes on
+};
+
+struct CCharTables {
+    unsigned char cls[256];
+    int token[256];
+    unsigned char read[256];   // each byte as NextChar stores it
+    unsigned char kind[256];   // by the character as stored
+    unsigned char bits[256];   // by the character as stored, or by the byte in the text
+    constexpr CCharTables() : cls{}, token{}, read{}, kind{}, bits{}
+    {
+        for (int i = 0; i < 256; ++i) {
+            cls[i] = CharClassOf(i);
+            token[i] = CharTokenOf(i);
+            read[i] = (CharClassOf(i) & CC_KEEP) ? static_cast<unsigned char>(i) : static_cast<unsigned char>(' ');
+            kind[i] = CharKindOf(i);
+            const bool digit = i >= '0' && i <= '9';
+            bits[i] = static_cast<unsigned char>(((CharClassOf(i) & CC_LETTER) || digit || i == '_' ? CB_IDENT : 0)
+                                                 | (digit || i == '.' || i == 'e' ? CB_AFTER_DIGITS : 0));
+        }
+    }
+};
+
+// Built at compile time, so they are ready before any static initialiser
+// could evaluate; visible here so that NextToken can be inlined.
+inline constexpr CCharTables g_charTables;
+
 inline void CCalcScanner::NextChar()
 {
-    g_curChar = static_cast<signed char>(m_stream->Get());
-    // Counted in unsigned so that a text beyond 2 GB wraps instead of overflowing.
-    m_position = static_cast<int>(static_cast<unsigned>(m_position) + 1u);
-    // Tabs, CR, other control bytes and 0x80..0xFE read as blanks; 0xFF is -1.
-    if (!(g_charClass[static_cast<unsigned char>(g_curChar)] & CC_KEEP))
-        g_curChar = ' ';
+    g_curChar = m_read < m_length ? static_cast<signed char>(g_charTables.read[m_text[m_read]])
+                                  : static_cast<signed char>(-1);
+    ++m_read;
 }
+
+// A token is scanned from local copies of the cursor and the current
+// character, written back once at its end: the shared variables would
+// otherwise be reloaded after every byte stored into the token's text.
+struct CCalcScanner::Cursor {
+    const unsigned char* text;
+    size_t length;
+    size_t read;
+    signed char c;
+
+    // NextChar, with one table giving each byte as it reads.
+    void Next()
+    {
+        c = read < length ? static_cast<signed char>(g_charTables.read[text[read]]) : static_cast<signed char>(-1);
+        ++read;
+    }
+};
+
+// The tokens met most, blanks, one-character tokens and short decimal
+// integers, are read here with the cursor in registers; every other token is
+// finished by a call that leaves nothing to do on return.
+inline int CCalcScanner::NextToken()
+{
+    Cursor at{ m_text, m_length, m_read, g_curChar };
+    unsigned kind = g_charTables.kind[static_cast<unsigned char>(at.c)];
+    while (kind == CK_BLANK) {
+        at.Next();
+        kind = g_charTables.kind[static_cast<unsigned char>(at.c)];
+    }
+    if (kind == CK_SINGLE) {
+        g_token = g_charTables.token[static_cast<unsigned char>(at.c)];
+        at.Next();
+        m_read = at.read;
+        g_curChar = at.c;
+        return 0;
+    }
+    if (kind == CK_END) {
+        g_token = TK_END;   // nothing read: every later call ends here again
+        m_read = at.read;
+        g_curChar = at.c;
+        return 0;
+    }
+    if (kind != CK_DIGIT)
+        return kind == CK_IDENT ? FinishIdentifier(at.read, at.c) : FinishToken(at.read, at.c);
+
+    // At most nine digits, as ScanNumber reads them. They are taken from the
+    // text as they stand, since digits are what NextChar would give for
+    // them, and the character after them is read as usual.
+    uint32_t acc = static_cast<uint32_t>(at.c - '0');
+    const unsigned char* const first = at.text + at.read;
+    const unsigned char* const last = first + (at.length - at.read < 8 ? at.length - at.read : 8);
+    const unsigned char* p = first;
+    // Unrolled, the loop would need registers that every token then saves.
+#pragma GCC unroll 1
+    for (; p < last; ++p) {
+        const uint32_t digit = static_cast<uint32_t>(*p) - '0';
+        if (digit > 9)
+            break;
+        acc = acc * 10u + digit;
+    }
+    at.read = static_cast<size_t>(p - at.text);
+    at.Next();
+    g_tokenInt = static_cast<int32_t>(acc);
+    if (g_charTables.bits[static_cast<unsigned char>(at.c)] & CB_AFTER_DIGITS)
+        return FinishReal(at.read, at.c, static_cast<int64_t>(p - first) + 1);
+    g_token = TK_INTEGER;
+    m_read = at.read;
+    g_curChar = at.c;
+    return 0;
+}
+

@@ -55,6 +55,8 @@ public:
         return (m_words[m >> 5] >> (m & 31u)) & 1u;
     }
 
+    constexpr uint32_t Word(int w) const { return m_words[w]; }
+
 private:
     constexpr void Add(int code)
     {

@@ -394,3 +394,50 @@ TEST(Scanner, PositionCountsEveryReadIncludingTheEnd)
         EXPECT_EQ(ScanAll(c.text).position, c.position);
     }
 }
+
+namespace {
+
+// The first token of a text and the position right after it was delivered.
+Token FirstToken(const std::string& text, int& position)
+{
+    CCharReader reader(text.data(), text.size());
+    CCalcScanner scanner(&reader);
+    scanner.NextChar();
+    scanner.NextToken();
+    position = scanner.GetPosition();
+    return Token{ g_token, g_token == TK_INTEGER ? g_tokenInt : 0, g_token == TK_REAL ? g_tokenReal : 0.0,
+                  g_token == TK_IDENT ? g_tokenText : "" };
+}
+
+} // namespace
+
+TEST(Scanner, ATokenReadsTheSameWhereverTheTextEnds)
+{
+    // Literals of every length up to past the nine-digit limit, and names up
+    // to the 127-character limit: alone, and followed by what may follow them.
+    std::vector<std::string> tokens = { "0x1F", "0b101", "1.5", "1e3", ".25", "007", "x", "_a1" };
+    std::string digits;
+    for (int n = 1; n <= 12; ++n) {
+        digits += static_cast<char>('0' + n % 10);
+        tokens.push_back(digits);
+    }
+    tokens.push_back(std::string(126, 'q'));
+    tokens.push_back(std::string(127, 'q'));
+    const char* const after[] = { "", ";", " ", ")", "\n+1", "\t" };
+    for (const std::string& token : tokens) {
+        int alonePosition;
+        const Token alone = FirstToken(token, alonePosition);
+        // The token itself and the one character read ahead.
+        EXPECT_EQ(alonePosition, static_cast<int>(token.size()) + 1) << token;
+        for (const char* tail : after) {
+            SCOPED_TRACE(token + "|" + tail);
+            int position;
+            const Token t = FirstToken(token + tail, position);
+            EXPECT_EQ(t.token, alone.token);
+            EXPECT_EQ(t.i, alone.i);
+            EXPECT_EQ(Bits(t.d), Bits(alone.d));
+            EXPECT_EQ(t.text, alone.text);
+            EXPECT_EQ(position, alonePosition);
+        }
+    }
+}
