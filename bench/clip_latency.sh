@@ -11,13 +11,8 @@ if [ -d "$target" ]; then
 else
     bin=$target
 fi
-work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb; rm -rf "$work"' EXIT
-for i in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
-unset WAYLAND_DISPLAY
+XSESSION_BARE=1 . "$root/bench/xsession.sh"
+export QT_QPA_PLATFORM=xcb
 for size in 9999 100000 1000000 3000000 10000000; do
     "$bin" "$size" 3
 done

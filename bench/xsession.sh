@@ -2,7 +2,7 @@
 # openbox, a session bus when dbus-daemon is installed, and trayer as the tray
 # host when it is installed; a private HOME and run-time directory; all of it
 # ended when the script ends. Sets work, helpers (more processes to end) and
-# tray_note.
+# tray_note. With XSESSION_BARE=1 only the X server and the directories.
 work=$(mktemp -d)
 helpers=()
 cleanup() {
@@ -27,6 +27,10 @@ export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME WAYLAND_DISPLAY
 # GTK programs would look for the accessibility bus, Qt ones do not.
 export NO_AT_BRIDGE=1
+tray_note="no tray host"
+if [ "${XSESSION_BARE:-0}" = 1 ]; then
+    return 0
+fi
 if command -v dbus-daemon >/dev/null; then
     { read -r DBUS_SESSION_BUS_ADDRESS; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
     export DBUS_SESSION_BUS_ADDRESS
