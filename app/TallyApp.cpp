@@ -1,8 +1,10 @@
 #include "TallyApp.h"
 
 #include "QtTranslations.h"
+#include "ResStrings.h"
 #include "SingleInstance.h"
 #include "TallyDlg.h"
+#include "resource.h"
 
 #include <QMessageBox>
 
@@ -21,7 +23,8 @@ bool CTallyApp::InitInstance()
         const bool running = marker.AnotherCopyRuns();
         QMessageBox box(running ? QMessageBox::NoIcon : QMessageBox::Critical, QStringLiteral("Brisko"),
                         running ? QString::fromUtf8("プログラムはすでに起動されている可能性があります。")
-                                : QString::fromUtf8("起動できません。\n%1").arg(marker.ErrorText()),
+                                : QString::fromUtf8(LoadResString(IDS_CANNOT_START)) + QLatin1Char('\n')
+                                      + marker.ErrorText(),
                         QMessageBox::Ok);
         box.exec();
         m_nExitCode = 1;

@@ -20,6 +20,7 @@ const StringEntry s_strings[] = {
     { IDS_NAME_ANSWER,  "計算結果" },
     { IDS_NAME_TOOLBAR, "ツールバー" },
     { IDS_CLIP_TOO_LONG, "# クリップボードのテキスト (%lld バイト) は長すぎるため表示しません。全体を計算しました。" },
+    { IDS_CANNOT_START, "起動できません。" },
 };
 
 } // namespace

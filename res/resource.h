@@ -58,3 +58,4 @@
 #define IDS_NAME_ANSWER     106
 #define IDS_NAME_TOOLBAR    107
 #define IDS_CLIP_TOO_LONG   109     // clipboard input too long to show; a printf format of its size
+#define IDS_CANNOT_START    110     // the start is refused for a reason other than a running copy
