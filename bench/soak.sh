@@ -20,13 +20,8 @@ cmake --build "$build" --target brisko -j "$(nproc)" >/dev/null
 # plain X11 desktop.
 unset DBUS_SESSION_BUS_ADDRESS
 
-"$build/app/brisko" >/dev/null 2>&1 &
-pid=$!
-helpers+=("$pid")
-for _ in $(seq 200); do
-    xdotool search --all --onlyvisible --pid "$pid" --name '^Calculator$' >/dev/null 2>&1 && break
-    sleep 0.05
-done
+start_brisko "$build/app/brisko"
+pid=$brisko_pid
 
 ops=('+' '-' '*' '/' '%' '<' '=' '==')
 expression() {

@@ -145,13 +145,7 @@ done
 # The trigger: brisko runs in the tray, its popup hidden between rounds.
 latency=$build/bench/brisko_trigger_latency
 if [ -x "$latency" ] && command -v xclip >/dev/null; then
-    "$build/app/brisko" >/dev/null 2>&1 &
-    brisko_pid=$!
-    helpers+=("$brisko_pid")
-    for _ in $(seq 200); do
-        xdotool search --all --onlyvisible --pid "$brisko_pid" --name '^Calculator$' >/dev/null 2>&1 && break
-        sleep 0.05
-    done
+    start_brisko "$build/app/brisko"
     printf '%s' '1+2' | xclip -selection clipboard
     xdotool mousemove 600 500
     sleep 0.5

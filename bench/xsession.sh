@@ -3,6 +3,8 @@
 # host when it is installed; a private HOME and run-time directory; all of it
 # ended when the script ends. Sets work, helpers (more processes to end) and
 # tray_note. With XSESSION_BARE=1 only the X server and the directories.
+# start_brisko BINARY starts it there, waits for its window and sets
+# brisko_pid.
 work=$(mktemp -d)
 helpers=()
 cleanup() {
@@ -50,3 +52,13 @@ if command -v trayer >/dev/null; then
     sleep 0.5
 fi
 
+
+start_brisko() {
+    "$1" >/dev/null 2>&1 &
+    brisko_pid=$!
+    helpers+=("$brisko_pid")
+    for _ in $(seq 200); do
+        xdotool search --all --onlyvisible --pid "$brisko_pid" --name '^Calculator$' >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+}

@@ -58,13 +58,12 @@ extern char g_tokenText[TOKEN_TEXT_SIZE];
 extern int g_tokenLength;   // bytes in g_tokenText
 extern const int (&g_charToken)[256];   // token of each single character
 
-// The text's bytes, read in place; Get gives -1 at the end.
+// The text's bytes, which the scanner reads in place.
 class CCharReader {
 public:
     CCharReader(const char* text, size_t length)
         : m_p(reinterpret_cast<const unsigned char*>(text)),
           m_end(reinterpret_cast<const unsigned char*>(text) + length) {}
-    int Get() { return m_p < m_end ? *m_p++ : -1; }
 
 private:
     friend class CCalcScanner;   // reads the bytes that are left in place

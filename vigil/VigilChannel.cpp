@@ -309,9 +309,6 @@ void CVigilChannel::Drop(Peer* peer)
             m_peers.erase(it);
             break;
         }
-    if (m_peers.empty()) {
+    if (m_peers.empty())
         m_peerTimer.stop();
-        // A long request's buffer goes with its peer; keep no spare capacity.
-        m_peers.shrink_to_fit();
-    }
 }

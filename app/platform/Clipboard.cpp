@@ -1,5 +1,7 @@
 #include "Clipboard.h"
 
+#include "Session.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -258,7 +260,7 @@ CClipboard::~CClipboard()
 QStringList CClipboard::DefaultWaylandPaste()
 {
     const QString platform = QGuiApplication::platformName();
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+    if (!IsWaylandSession()
         || (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))))
         return QStringList();
     return { QStringLiteral("wl-paste"), QStringLiteral("--no-newline"), QStringLiteral("--type"),
