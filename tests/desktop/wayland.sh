@@ -197,6 +197,7 @@ new_window() { xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null | gr
 await new_window >/dev/null || fail "no menu after ContextMenu"
 menu=$(new_window | head -n1)
 expect_centred "$menu"
+sleep 0.3   # the menu takes the keyboard a moment after it maps
 xdotool key Escape
 await not new_window >/dev/null || fail "the menu stays after Escape"
 
