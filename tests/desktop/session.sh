@@ -137,7 +137,9 @@ click_centre() {
     xdotool click --repeat "${3:-1}" --delay 120 "$2"
 }
 
-clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+# Reads give up after 2 s: an owner that never answers (the clipboard test
+# has one) would hold xclip forever, until the next owner has taken over.
+clipboard_is() { [ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 
 # Owns the clipboard with the text $1 until another owner takes it.
 set_clipboard() {
@@ -176,7 +178,7 @@ copy_control() {
     set_clipboard "(nothing copied)"
     xdotool key --delay 100 ctrl+a ctrl+c
     AWAIT_TIMEOUT=5 await not clipboard_is "(nothing copied)" || true
-    xclip -o -selection clipboard
+    timeout 2 xclip -o -selection clipboard
 }
 
 # The answer field is the control after the editor: Tab from the editor.
