@@ -28,20 +28,13 @@
 #include <QSystemTrayIcon>
 #include <QTextCursor>
 
-namespace {
-
-const int FRAME_F = 4;   // the sizing frame, in device-independent pixels
-
-} // namespace
-
 CTallyDlg::CTallyDlg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_pFont(nullptr), m_dwCaptionStyle(0), m_bAutoDefine(0), m_bAskOnDefine(0), m_bUseVariables(0),
       m_hIcon(LoadAppIcon()), m_bPinned(0), m_bAppActive(0),
       m_pEditor(nullptr), m_pAnswer(nullptr), m_pDefaultButton(nullptr), m_pLoop(nullptr),
       m_nModalResult(IDCANCEL), m_bCreated(false), m_bDestroyed(false), m_bWantReturn(false), m_bVarListShown(false),
-      m_bPinOnlyPaint(false), m_bSystemDrag(false), m_bManualDrag(false), m_pActivation(nullptr),
-      m_bFirstLayout(true), m_nRightMargin(0), m_nBottomMargin(0), m_nFirstWidth(0), m_nFirstHeight(0)
+      m_bPinOnlyPaint(false), m_drag(this), m_pActivation(nullptr)
 {
     setWindowIcon(m_hIcon);
     setMouseTracking(true);   // the sizing band shows its cursors
@@ -55,13 +48,7 @@ CTallyDlg::~CTallyDlg()
     delete m_pFont;
 }
 
-int CTallyDlg::FrameWidth() const { return FRAME_F; }
-
-QRect CTallyDlg::ClientRect() const
-{
-    const int f = FrameWidth();
-    return rect().adjusted(f, f, -f, -f);
-}
+QRect CTallyDlg::ClientRect() const { return ChromeClientRect(size()); }
 
 int CTallyDlg::DoModal()
 {
@@ -83,9 +70,9 @@ bool CTallyDlg::Create()
     if (OnCreate() < 0)
         return false;
     const DialogTemplate& t = *FindDialogTemplate(IDD_TALLY);
-    const int f = FrameWidth();
-    const QSize client = BuildDialog(this, t, QPoint(f, f));
-    resize(client + QSize(2 * f, 2 * f));
+    const QSize F = GetChromeMetrics().F;
+    const QSize client = BuildDialog(this, t, QPoint(F.width(), F.height()));
+    resize(client + 2 * F);
     m_pEditor = static_cast<QPlainTextEdit*>(GetDlgItem(this, IDC_EXPR));
     m_pAnswer = static_cast<QLineEdit*>(GetDlgItem(this, IDC_ANSWER));
     m_pDefaultButton = static_cast<QPushButton*>(GetDlgItem(this, ID_CALC_ALL));
@@ -144,10 +131,8 @@ bool CTallyDlg::OnInitDialog()
     m_resultTip.Create();
     m_resultTip.SetNoMotionSession(IsWaylandSession());
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    // Smaller than this the notches of the corners would meet and the pin
-    // cell be cut; the controls are clipped long before.
-    const ChromeMetrics m = GetChromeMetrics();
-    setMinimumSize(2 * (m.F.width() + m.M.width()), 2 * (m.F.height() + m.M.height()));
+    // The controls are clipped long before the chrome's least size.
+    setMinimumSize(ChromeMinimumSize());
     resize(width() + 5, height());
     m_dwCaptionStyle = FindDialogTemplate(IDD_TALLY)->style | 0x00CC0000u;
     if (m_pEditor)
@@ -173,16 +158,17 @@ void CTallyDlg::LayoutEditor()
         return;
     const QRect D = rect();
     const QRect E = m_pEditor->geometry();
-    if (m_bFirstLayout) {
-        m_nRightMargin = D.right() - E.right();
-        m_nBottomMargin = D.bottom() - E.bottom();
-        m_nFirstWidth = D.width();
-        m_nFirstHeight = D.height();
-        m_bFirstLayout = false;
+    FirstLayout& first = m_firstLayout;
+    if (first.bPending) {
+        first.nRightMargin = D.right() - E.right();
+        first.nBottomMargin = D.bottom() - E.bottom();
+        first.nWidth = D.width();
+        first.nHeight = D.height();
+        first.bPending = false;
         return;
     }
-    const int dx = D.width() < m_nFirstWidth ? 0 : (D.right() - E.right()) - m_nRightMargin;
-    const int dy = D.height() < m_nFirstHeight ? 0 : (D.bottom() - E.bottom()) - m_nBottomMargin;
+    const int dx = D.width() < first.nWidth ? 0 : (D.right() - E.right()) - first.nRightMargin;
+    const int dy = D.height() < first.nHeight ? 0 : (D.bottom() - E.bottom()) - first.nBottomMargin;
     if (dx == 0 && dy == 0)
         return;
     m_pEditor->resize(E.width() + dx, E.height() + dy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChromeDrag.h"
 #include "Clipboard.h"
 #include "MainToolBar.h"
 #include "ResultTip.h"
@@ -40,22 +41,32 @@ public:
 
     // The window's creation and initialisation, shown; false when refused.
     bool Create();
-    void OnDestroy();
 
+    // Menu item, toolbar button, dialog button, tray click and trigger all
+    // end here.
     void OnCommand(int nID);
-    bool UpdateData(bool bSaveAndValidate = true);
-    int EvaluateText(const QByteArray& text, int& nErrorPos);
-    void LayoutEditor();
-    QString OnToolTipText(int nID) const;
 
-    // The frame width F: the client area is the window inset by it.
-    int FrameWidth() const;
-    QRect ClientRect() const;
-
-    // For the tray layer and tests.
-    CTrayIcon& TrayIcon() { return m_trayIcon; }
+    // For the programs that drive the window, as the benches do.
     QPlainTextEdit* Editor() const { return m_pEditor; }
     QLineEdit* AnswerField() const { return m_pAnswer; }
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    // The window's tests read and set its state as its handlers do.
+    friend class TallyDlgTest;
+    friend class TallyChromeTest;
+    friend class MenuTrayTest;
 
     const QFont* m_pFont;          // the chosen font, owned; nullptr until one is chosen
     CVarListDlg m_varListDlg;
@@ -80,42 +91,29 @@ public:
     };
     static const CommandEntry s_commandMap[];
 
+    // The window (TallyDlg.cpp)
+    int OnCreate();
+    bool OnInitDialog();
+    void OnDestroy();
+    void OnSize(int nType, int cx, int cy);
+    void LayoutEditor();
+    QRect ClientRect() const;
+    void ClipChildrenToClient();
+    QString OnToolTipText(int nID) const;
+    bool UpdateData(bool bSaveAndValidate = true);
+    void SetControlText(QWidget* control, const QByteArray& text);
+    static QString ControlText(const QWidget* control);
+    void OnOK();
+    void OnCancel();
+
+    // The commands (TallyDlgCommands.cpp)
     // True when a command that evaluates must be refused: an evaluation
     // waits in the define-time prompt.
     static bool EvaluationSuspended();
-
-    bool IsWantReturn() const { return m_bWantReturn; }
-
-    // The one action of command nID, shared by its toolbar button, its menu
-    // items and its keys; checkable for the options. nullptr for a command
-    // with none of them.
-    QAction* Action(int nID) const { return m_actions.value(nID); }
-
-    // Popup menu position of menu 131, built with its check marks.
-    QMenu* LoadPopupMenu(int nPosition);
-    void ShowPopupMenu(int nPosition);
-    void OnTrayNotify(int nMouseMsg);
-
-    // The clipboard commands read through it; one read at a time.
-    CClipboard m_clipboard;
-    // The instant evaluation of expr: the popup with its display text at
-    // the pointer (command 102 once the text, from the clipboard or sent
-    // with the trigger, is there).
-    void InstantEvaluate(const QByteArray& expr);
-
-protected:
-    int OnCreate();
-    bool OnInitDialog();
-    void OnSize(int nType, int cx, int cy);
-    void OnOK();
-    void OnCancel();
-    void OnActivateApp(bool bActive);
-    void OnPaint(const QRect& dirty);
-    void OnLButtonDown(int nFlags, const QPoint& point);
-    void PaintChrome(QPainter* dc, QRect* pRect);
-    void OnRButtonDown(int nFlags, const QPoint& point);
-
-    // Commands
+    int EvaluateText(const QByteArray& text, int& nErrorPos);
+    void SelectInEditor(int nErrorPos);
+    void ToggleOption(int& bFlag, int nID);
+    void HideWindow();
     void OnQuit();
     void OnPin();
     void OnShow();
@@ -131,42 +129,44 @@ protected:
     void OnAllowReturn();
     void OnHelpContents();
     void OnAppAbout();
+    void OnIDOK();
+    void OnIDCANCEL();
+
+    // The clipboard and the instant evaluation (TallyDlgClipboard.cpp)
     void OnClipInput();
     void ClipInputText(const QByteArray& text);
     void OnClipOutput();
     void OnInstant();
-    void OnMenu();
-    void OnIDOK();
-    void OnIDCANCEL();
+    // The instant evaluation of expr: the popup with its display text at
+    // the pointer (command 102 once the text, from the clipboard or sent
+    // with the trigger, is there).
+    void InstantEvaluate(const QByteArray& expr);
+    QPoint PointerPosition() const;
 
-    bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-
-private:
-    void ToggleOption(int& bFlag, int nID);
-    void HideWindow();
+    // Actions, menus and the tray (TallyDlgMenus.cpp)
     QAction* MakeAction(int nID, const char* text);
     void CreateActions();
+    // The one action of command nID, shared by its toolbar button, its menu
+    // items and its keys; checkable for the options. nullptr for a command
+    // with none of them.
+    QAction* Action(int nID) const { return m_actions.value(nID); }
     void CheckAction(int nID, bool bChecked);
     void NameControls();
-    QPoint PointerPosition() const;
-    Qt::Edges BandEdges(const QPoint& pt) const;
-    void StartDrag(Qt::Edges edges, const QPoint& screen);
-    void FollowDrag(const QPoint& screen);
-    void UpdateBandCursor(const QPoint& pt);
-    void ClipChildrenToClient();
-    void SelectInEditor(int nErrorPos);
-    void SetControlText(QWidget* control, const QByteArray& text);
-    static QString ControlText(const QWidget* control);
+    // Popup menu position of menu 131, built with its check marks.
+    QMenu* LoadPopupMenu(int nPosition);
+    void ShowPopupMenu(int nPosition);
+    void OnTrayNotify(int nMouseMsg);
+    void OnRButtonDown(int nFlags, const QPoint& point);
+    void OnMenu();
 
+    // The caption bar, the frame and the activation (TallyDlgChrome.cpp)
+    void PaintChrome(QPainter* dc, QRect* pRect);
+    void OnPaint(const QRect& dirty);
+    void OnActivateApp(bool bActive);
+    void OnLButtonDown(int nFlags, const QPoint& point);
+
+    // The clipboard commands read through it; one read at a time.
+    CClipboard m_clipboard;
     QPlainTextEdit* m_pEditor;
     QLineEdit* m_pAnswer;
     QPushButton* m_pDefaultButton;
@@ -178,19 +178,16 @@ private:
     bool m_bWantReturn;            // Enter makes a line break in the editor
     bool m_bVarListShown;          // the variable table has been shown once
     QMap<int, QAction*> m_actions; // by command id
-
     bool m_bPinOnlyPaint;          // the next paint is the pin button's alone
-    bool m_bSystemDrag;            // the desktop moves or sizes the window now
-    bool m_bManualDrag;            // no window manager: the window follows the pointer
-    Qt::Edges m_dragEdges;
-    QPoint m_dragStart;
-    QRect m_dragGeometry;
+    CChromeDrag m_drag;            // a move or resize started on the chrome
     CActivationWatch* m_pActivation;   // the program active or not, from the X focus
 
-    // Measured at the first layout.
-    bool m_bFirstLayout;
-    int m_nRightMargin;
-    int m_nBottomMargin;
-    int m_nFirstWidth;
-    int m_nFirstHeight;
+    // What LayoutEditor measures at the first layout.
+    struct FirstLayout {
+        bool bPending = true;
+        int nRightMargin = 0;
+        int nBottomMargin = 0;
+        int nWidth = 0;
+        int nHeight = 0;
+    } m_firstLayout;
 };

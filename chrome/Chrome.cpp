@@ -32,6 +32,18 @@ ChromeMetrics GetChromeMetrics()
     return ChromeMetrics{ QSize(1, 1), QSize(4, 4), QSize(18, 18) };
 }
 
+QRect ChromeClientRect(const QSize& window)
+{
+    const QSize F = GetChromeMetrics().F;
+    return QRect(QPoint(F.width(), F.height()), window - 2 * F);
+}
+
+QSize ChromeMinimumSize()
+{
+    const ChromeMetrics m = GetChromeMetrics();
+    return 2 * (m.F + m.M);
+}
+
 double ContrastRatio(const QColor& a, const QColor& b)
 {
     // Relative luminance of sRGB, as the accessibility guidelines define it.
@@ -113,8 +125,7 @@ int DrawChrome(QPainter* dc, const QWidget* pWnd, uint32_t dwStyle, int bActive,
         return -1;
     const ChromeMetrics m = GetChromeMetrics();
     const QSize B = m.B, F = m.F, M = m.M;
-    // The client area is the widget inset by F.
-    const QPoint clientOffset(-F.width(), -F.height());
+    const QPoint clientOffset = -ChromeClientRect(pWnd->size()).topLeft();
     Box r{ 0, 0, pWnd->width(), pWnd->height() };
     const QBrush frame(GetSysColor(COLOR_WINDOWFRAME));
     const QBrush band(GetSysColor(bActive ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
@@ -125,8 +136,7 @@ int DrawChrome(QPainter* dc, const QWidget* pWnd, uint32_t dwStyle, int bActive,
         r.Shrink(B.width(), B.height());
         FillFrameRect(dc, r.ToRect(), F.width() - B.width(), F.height() - B.height(), band);
         const QSize bandSize(F.width() - 2 * B.width(), F.height() - 2 * B.height());
-        // Three border widths off horizontally, but two heights vertically.
-        const QSize mark(M.width() + F.width() - 3 * B.width(), M.height() + F.height() - 2 * B.height());
+        const QSize mark = m.Mark();
         if (bNotches) {
             const QColor black(0, 0, 0);
             dc->fillRect(QRect(r.left, r.top + mark.height(), bandSize.width(), 1), black);
@@ -172,10 +182,9 @@ int DrawChrome(QPainter* dc, const QWidget* pWnd, uint32_t dwStyle, int bActive,
         dc->restore();
 
         if ((dwStyle & WS_SYSMENU) && pBitmap && !pBitmap->isNull()) {
-            const int dx = (M.width() - pBitmap->width()) / 2;
-            const int dy = (M.height() - pBitmap->height()) / 2;
+            const QPoint d = m.PinOffset(pBitmap->size());
             // The block beyond the bitmap's own pixels shows the caption.
-            dc->drawImage(cap.left + dx, cap.top + dy + 1, *pBitmap);
+            dc->drawImage(cap.left + d.x(), cap.top + d.y() + 1, *pBitmap);
         }
     } else {
         FillFrameRect(dc, r.ToRect(), B.width(), B.height(), frame);
@@ -192,8 +201,7 @@ int ChromeHitTest(int x, int y, const QWidget* pWnd, uint32_t dwStyle, const QIm
     if (!pWnd || !pBitmap || pBitmap->isNull())
         return -1;
     const ChromeMetrics m = GetChromeMetrics();
-    const int dx = (m.M.width() - pBitmap->width()) / 2;
-    const int dy = (m.M.height() - pBitmap->height()) / 2;
+    const QPoint d = m.PinOffset(pBitmap->size());
     const QRect window(pWnd->mapToGlobal(QPoint(0, 0)), pWnd->size());
     const QSize edge = (dwStyle & WS_THICKFRAME) ? m.F : m.B;
     const unsigned width = static_cast<unsigned>(window.width() - 2 * edge.width());
@@ -203,8 +211,8 @@ int ChromeHitTest(int x, int y, const QWidget* pWnd, uint32_t dwStyle, const QIm
     int result = 0;
     if (static_cast<unsigned>(x - left) < width && static_cast<unsigned>(y - top) < static_cast<unsigned>(m.M.height()))
         result |= CHT_CAPTION;
-    if (static_cast<unsigned>(x - (left + dx)) < static_cast<unsigned>(pBitmap->width())
-        && static_cast<unsigned>(y - (top + dy)) < static_cast<unsigned>(pBitmap->height()))
+    if (static_cast<unsigned>(x - (left + d.x())) < static_cast<unsigned>(pBitmap->width())
+        && static_cast<unsigned>(y - (top + d.y())) < static_cast<unsigned>(pBitmap->height()))
         result |= CHT_PINBUTTON;
     return result;
 }
@@ -214,10 +222,8 @@ QRect PinButtonRect(uint32_t dwStyle, const QImage* pBitmap)
     if (!(dwStyle & WS_SYSMENU) || !pBitmap || pBitmap->isNull())
         return QRect();
     const ChromeMetrics m = GetChromeMetrics();
-    const int dx = (m.M.width() - pBitmap->width()) / 2;
-    const int dy = (m.M.height() - pBitmap->height()) / 2;
     const QSize edge = (dwStyle & WS_THICKFRAME) ? m.F : m.B;
-    return QRect(QPoint(edge.width() + dx, edge.height() + dy), pBitmap->size());
+    return QRect(QPoint(edge.width(), edge.height()) + m.PinOffset(pBitmap->size()), pBitmap->size());
 }
 
 int DrawPinButton(QPainter* dc, const QWidget* pWnd, uint32_t dwStyle, const QImage* pBitmap)

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -21,8 +22,26 @@ struct ChromeMetrics {
     QSize B;   // border
     QSize F;   // sizing frame
     QSize M;   // menu-bar button: the caption's height and the pin cell
+
+    // Where the notches cross the sizing band, from the inside of the outer
+    // line: three border widths off horizontally, but two heights vertically.
+    // A side of the band turns into a corner there.
+    QSize Mark() const { return QSize(M.width() + F.width() - 3 * B.width(), M.height() + F.height() - 2 * B.height()); }
+    // The pin bitmap's place in its M-sized cell, centred.
+    QPoint PinOffset(const QSize& bitmap) const
+    {
+        return QPoint((M.width() - bitmap.width()) / 2, (M.height() - bitmap.height()) / 2);
+    }
 };
 ChromeMetrics GetChromeMetrics();
+
+// The client area of a window of that size, in the window's coordinates:
+// the window inset by F. The painted chrome outside it is the sizing band.
+QRect ChromeClientRect(const QSize& window);
+
+// Smaller than this the notches of the corners would meet and the pin cell
+// be cut.
+QSize ChromeMinimumSize();
 
 // The system colours the chrome uses, by their classic numbers.
 enum {

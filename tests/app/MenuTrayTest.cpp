@@ -140,7 +140,7 @@ private slots:
     void lineBreakMarkFollowsTheEditor()
     {
         for (bool wantReturn : { false, true, false }) {
-            if (m_dlg->IsWantReturn() != wantReturn)
+            if (m_dlg->m_bWantReturn != wantReturn)
                 m_dlg->OnCommand(ID_ALLOW_RETURN);
             QScopedPointer<QMenu> main(m_dlg->LoadPopupMenu(2));
             const QAction* item = ActionOf(main.data(), ID_ALLOW_RETURN);
@@ -201,7 +201,7 @@ private slots:
         QFETCH(int, checkable);
         QFETCH(int, plain);
         const auto markArea = [&](bool checked) {
-            if ((checkable == ID_PIN ? m_dlg->m_bPinned != 0 : m_dlg->IsWantReturn()) != checked)
+            if ((checkable == ID_PIN ? m_dlg->m_bPinned != 0 : m_dlg->m_bWantReturn) != checked)
                 m_dlg->OnCommand(checkable);
             QScopedPointer<QMenu> menu(m_dlg->LoadPopupMenu(position));
             menu->adjustSize();
@@ -225,7 +225,7 @@ private slots:
     {
         QScopedPointer<QMenu> main(m_dlg->LoadPopupMenu(2));
         const_cast<QAction*>(ActionOf(main.data(), ID_ALLOW_RETURN))->trigger();
-        QVERIFY(m_dlg->IsWantReturn());
+        QVERIFY(m_dlg->m_bWantReturn);
         QScopedPointer<QMenu> tray(m_dlg->LoadPopupMenu(0));
         const_cast<QAction*>(ActionOf(tray.data(), ID_PIN))->trigger();
         QCOMPARE(m_dlg->m_bPinned, 1);
@@ -314,7 +314,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(m_editor->toPlainText(), evaluates ? QStringLiteral("2*3") : QString());
         QCOMPARE(m_answer->text(), evaluates ? QStringLiteral("6") : QString());
-        QCOMPARE(m_dlg->TrayIcon().GetTip(), evaluates ? QStringLiteral("6") : QStringLiteral("Calculator"));
+        QCOMPARE(m_dlg->m_trayIcon.GetTip(), evaluates ? QStringLiteral("6") : QStringLiteral("Calculator"));
         QCOMPARE(m_dlg->isVisible(), shows);
     }
 
@@ -357,7 +357,7 @@ private slots:
         // Nothing of the main window is touched.
         QCOMPARE(m_editor->toPlainText(), QStringLiteral("4+4"));
         QCOMPARE(m_answer->text(), QStringLiteral("9"));
-        QCOMPARE(m_dlg->TrayIcon().GetTip(), QStringLiteral("9"));
+        QCOMPARE(m_dlg->m_trayIcon.GetTip(), QStringLiteral("9"));
         QVERIFY(m_dlg->isVisible());
     }
 
@@ -414,7 +414,7 @@ private slots:
         m_dlg->OnCommand(ID_CLIP_INPUT);
         QCOMPARE(m_editor->toPlainText(), QStringLiteral("1+2"));
         QCOMPARE(m_answer->text(), QStringLiteral("3"));
-        QCOMPARE(m_dlg->TrayIcon().GetTip(), QStringLiteral("3"));
+        QCOMPARE(m_dlg->m_trayIcon.GetTip(), QStringLiteral("3"));
         // An empty text empties the editor.
         SetClipboard("");
         m_dlg->OnCommand(ID_CLIP_INPUT);
@@ -503,7 +503,7 @@ private slots:
         m_dlg->OnCommand(ID_INSTANT);
         QCOMPARE(m_editor->toPlainText(), QStringLiteral("5-1"));
         QCOMPARE(m_answer->text(), QStringLiteral("4"));
-        QCOMPARE(m_dlg->TrayIcon().GetTip(), QStringLiteral("4"));
+        QCOMPARE(m_dlg->m_trayIcon.GetTip(), QStringLiteral("4"));
         QVERIFY(!m_dlg->m_resultTip.isVisible());
         QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("1+2: 3"));
     }

@@ -48,7 +48,7 @@ private slots:
     {
         QFETCH(QPoint, client);
         QFETCH(bool, toggles);
-        const QPoint at = client + QPoint(m_dlg->FrameWidth(), m_dlg->FrameWidth());
+        const QPoint at = client + ChromeClientRect(m_dlg->size()).topLeft();
         const QPoint pos = m_dlg->pos();
         for (int expected : { toggles ? 1 : 0, 0 }) {
             QTest::mouseClick(m_dlg, Qt::LeftButton, Qt::NoModifier, at);
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(image.size(), m_dlg->size());
         const QSet<QRgb> chrome = { GetSysColor(COLOR_WINDOWFRAME).rgb(), GetSysColor(COLOR_ACTIVEBORDER).rgb(),
                                     GetSysColor(COLOR_INACTIVEBORDER).rgb(), qRgb(0, 0, 0) };
-        const int f = m_dlg->FrameWidth();
+        const int f = GetChromeMetrics().F.width();
         const QRect inside = image.rect().adjusted(f, f, -f, -f);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -242,7 +242,7 @@ private slots:
     {
         m_dlg->m_toolBar.move(50, 50);
         m_dlg->grab();
-        const int f = m_dlg->FrameWidth();
+        const int f = GetChromeMetrics().F.width();
         QCOMPARE(m_dlg->m_toolBar.pos(), QPoint(f, f + 19));
     }
 

@@ -1,6 +1,7 @@
 // The main window's logic under the offscreen platform: commands, options,
 // evaluation of lines and of the whole text, data exchange and layout.
 
+#include "Chrome.h"
 #include "DialogBuilder.h"
 #include "HelpViewer.h"
 #include "InputDlg.h"
@@ -95,7 +96,7 @@ private slots:
     {
         const DialogTemplate& t = *FindDialogTemplate(IDD_TALLY);
         const DialogUnits units = DialogUnits::Of(DialogFont(t));
-        const int f = m_dlg->FrameWidth();
+        const int f = GetChromeMetrics().F.width();
         QCOMPARE(m_dlg->size(), units.Size(t.cx, t.cy) + QSize(2 * f + 5, 2 * f));
         // Controls lie in the client area, inset by the frame.
         QCOMPARE(m_editor->pos(), QPoint(f + units.X(3), f + units.Y(50)));
@@ -140,7 +141,7 @@ private slots:
         m_editor->setPlainText(text);
         m_dlg->OnCommand(ID_CALC_ALL);
         QCOMPARE(m_answer->text(), answer);
-        QCOMPARE(m_dlg->TrayIcon().GetTip(), answer);
+        QCOMPARE(m_dlg->m_trayIcon.GetTip(), answer);
     }
 
     void wholeTextSelection_data()
@@ -257,7 +258,7 @@ private slots:
         m_dlg->OnCommand(ID_CALC_ALL);
         m_dlg->OnCommand(ID_APP_ABOUT);
         QVERIFY(m_answer->text().startsWith(QStringLiteral("Brisko v1.0")));
-        QCOMPARE(m_dlg->TrayIcon().GetTip(), QString("3"));   // the tooltip keeps the answer
+        QCOMPARE(m_dlg->m_trayIcon.GetTip(), QString("3"));   // the tooltip keeps the answer
         m_dlg->OnCommand(ID_CALC_ALL);
         QCOMPARE(m_answer->text(), QString("3"));
     }
@@ -279,7 +280,7 @@ private slots:
         QTest::keyClick(m_editor, Qt::Key_Return);
         QCOMPARE(m_editor->toPlainText(), QString("6*7\n"));
         m_dlg->OnCommand(ID_ALLOW_RETURN);
-        QVERIFY(!m_dlg->IsWantReturn());
+        QVERIFY(!m_dlg->m_bWantReturn);
     }
 
     void enterInTheAnswerFieldPressesTheDefaultButton()
@@ -699,7 +700,7 @@ private slots:
         QApplication::clipboard()->setText(QString::fromUtf8(text));
         m_dlg->OnCommand(ID_CLIP_INPUT);
         QCOMPARE(m_answer->text(), answer);
-        QCOMPARE(m_dlg->TrayIcon().GetTip(), answer);
+        QCOMPARE(m_dlg->m_trayIcon.GetTip(), answer);
         if (shown) {
             QVERIFY(m_editor->toPlainText().toUtf8() == text);
             return;
