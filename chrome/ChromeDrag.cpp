@@ -88,16 +88,17 @@ void CChromeDrag::Follow(const QPoint& screen)
         m_pWnd->move(m_startGeometry.topLeft() + d);
         return;
     }
+    // The far edge stays; the moved one stops at the least size.
     QRect g = m_startGeometry;
     const QSize least = m_pWnd->minimumSize();
     if (m_edges & Qt::LeftEdge)
-        g.setLeft(qMin(g.left() + d.x(), g.right() - least.width()));
+        g.setLeft(qMin(g.left() + d.x(), g.right() + 1 - least.width()));
     if (m_edges & Qt::RightEdge)
-        g.setRight(qMax(g.right() + d.x(), g.left() + least.width()));
+        g.setRight(qMax(g.right() + d.x(), g.left() - 1 + least.width()));
     if (m_edges & Qt::TopEdge)
-        g.setTop(qMin(g.top() + d.y(), g.bottom() - least.height()));
+        g.setTop(qMin(g.top() + d.y(), g.bottom() + 1 - least.height()));
     if (m_edges & Qt::BottomEdge)
-        g.setBottom(qMax(g.bottom() + d.y(), g.top() + least.height()));
+        g.setBottom(qMax(g.bottom() + d.y(), g.top() - 1 + least.height()));
     m_pWnd->setGeometry(g);
 }
 
