@@ -177,31 +177,8 @@ void CTallyDlg::LayoutEditor()
 void CTallyDlg::OnSize(int, int, int)
 {
     LayoutEditor();
-    ClipChildrenToClient();
+    ClipChildrenToClient(this);
     update();
-}
-
-// The sizing band is the frame, outside the client area: below the first
-// size the controls are cut off at its inner edge, as a child window is
-// clipped to its parent's client area, so the band stays drawn and takes
-// the presses that resize.
-void CTallyDlg::ClipChildrenToClient()
-{
-    const QRect client = ClientRect();
-    for (QObject* object : children()) {
-        auto* child = qobject_cast<QWidget*>(object);
-        if (!child || child->isWindow())
-            continue;
-        if (client.contains(child->geometry())) {
-            if (!child->mask().isEmpty())
-                child->clearMask();
-            continue;
-        }
-        const QRegion visible = QRegion(client.translated(-child->pos())) & child->rect();
-        // An empty mask would mean no mask: a child wholly outside gets a
-        // single pixel of nothing instead.
-        child->setMask(visible.isEmpty() ? QRegion(-1, -1, 1, 1) : visible);
-    }
 }
 
 // The button's text and, so that the keys can be learnt, its keys.

@@ -68,29 +68,6 @@ private:
     friend class TallyChromeTest;
     friend class MenuTrayTest;
 
-    const QFont* m_pFont;          // the chosen font, owned; nullptr until one is chosen
-    CVarListDlg m_varListDlg;
-    CResultTip m_resultTip;
-    QByteArray m_strExpr;          // the editor's text, UTF-8
-    QByteArray m_strAnswer;        // the answer field's text, UTF-8
-    uint32_t m_dwCaptionStyle;     // the style the chrome is drawn for
-    int m_bAutoDefine;             // "自動的に変数を定義"
-    int m_bAskOnDefine;            // "変数の定義時に入力"
-    int m_bUseVariables;           // "変数を使う"
-    CMainToolBar m_toolBar;
-    QIcon m_hIcon;
-    QImage m_bmpUnpinned;
-    QImage m_bmpPinned;
-    int m_bPinned;                 // stays shown when another program becomes active
-    int m_bAppActive;              // this program is the active application
-
-    typedef void (CTallyDlg::*CommandHandler)();
-    struct CommandEntry {
-        int nID;
-        CommandHandler pfnHandler;
-    };
-    static const CommandEntry s_commandMap[];
-
     // The window (TallyDlg.cpp)
     int OnCreate();
     bool OnInitDialog();
@@ -98,7 +75,6 @@ private:
     void OnSize(int nType, int cx, int cy);
     void LayoutEditor();
     QRect ClientRect() const;
-    void ClipChildrenToClient();
     QString OnToolTipText(int nID) const;
     bool UpdateData(bool bSaveAndValidate = true);
     void SetControlText(QWidget* control, const QByteArray& text);
@@ -164,6 +140,29 @@ private:
     void OnPaint(const QRect& dirty);
     void OnActivateApp(bool bActive);
     void OnLButtonDown(int nFlags, const QPoint& point);
+
+    const QFont* m_pFont;          // the chosen font, owned; nullptr until one is chosen
+    CVarListDlg m_varListDlg;
+    CResultTip m_resultTip;
+    QByteArray m_strExpr;          // the editor's text, UTF-8
+    QByteArray m_strAnswer;        // the answer field's text, UTF-8
+    uint32_t m_dwCaptionStyle;     // the style the chrome is drawn for
+    int m_bAutoDefine;             // "自動的に変数を定義"
+    int m_bAskOnDefine;            // "変数の定義時に入力"
+    int m_bUseVariables;           // "変数を使う"
+    CMainToolBar m_toolBar;
+    QIcon m_hIcon;
+    QImage m_bmpUnpinned;
+    QImage m_bmpPinned;
+    int m_bPinned;                 // stays shown when another program becomes active
+    int m_bAppActive;              // this program is the active application
+
+    typedef void (CTallyDlg::*CommandHandler)();
+    struct CommandEntry {
+        int nID;
+        CommandHandler pfnHandler;
+    };
+    static const CommandEntry s_commandMap[];
 
     // The clipboard commands read through it; one read at a time.
     CClipboard m_clipboard;

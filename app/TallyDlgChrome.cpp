@@ -20,7 +20,7 @@ void CTallyDlg::PaintChrome(QPainter* dc, QRect* pRect)
     const QPoint at = pRect->topLeft() + ClientRect().topLeft();
     if (m_toolBar.pos() != at) {
         m_toolBar.move(at);
-        ClipChildrenToClient();
+        ClipChildrenToClient(this);
     }
 }
 

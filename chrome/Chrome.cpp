@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 #include <QWidget>
 
 #include <cmath>
@@ -42,6 +43,29 @@ QSize ChromeMinimumSize()
 {
     const ChromeMetrics m = GetChromeMetrics();
     return 2 * (m.F + m.M);
+}
+
+// The sizing band is the frame, outside the client area: below the first
+// size the controls are cut off at its inner edge, as a child window is
+// clipped to its parent's client area, so the band stays drawn and takes
+// the presses that resize.
+void ClipChildrenToClient(QWidget* pWnd)
+{
+    const QRect client = ChromeClientRect(pWnd->size());
+    for (QObject* object : pWnd->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow())
+            continue;
+        if (client.contains(child->geometry())) {
+            if (!child->mask().isEmpty())
+                child->clearMask();
+            continue;
+        }
+        const QRegion visible = QRegion(client.translated(-child->pos())) & child->rect();
+        // An empty mask would mean no mask: a child wholly outside gets a
+        // single pixel of nothing instead.
+        child->setMask(visible.isEmpty() ? QRegion(-1, -1, 1, 1) : visible);
+    }
 }
 
 double ContrastRatio(const QColor& a, const QColor& b)

@@ -39,6 +39,9 @@ ChromeMetrics GetChromeMetrics();
 // the window inset by F. The painted chrome outside it is the sizing band.
 QRect ChromeClientRect(const QSize& window);
 
+// Cuts the controls of pWnd off at its client area.
+void ClipChildrenToClient(QWidget* pWnd);
+
 // Smaller than this the notches of the corners would meet and the pin cell
 // be cut.
 QSize ChromeMinimumSize();
