@@ -70,9 +70,8 @@ bool CTallyDlg::Create()
     if (OnCreate() < 0)
         return false;
     const DialogTemplate& t = *FindDialogTemplate(IDD_TALLY);
-    const QSize F = GetChromeMetrics().F;
-    const QSize client = BuildDialog(this, t, QPoint(F.width(), F.height()));
-    resize(client + 2 * F);
+    const QSize client = BuildDialog(this, t, ClientRect().topLeft());
+    resize(client + 2 * GetChromeMetrics().F);
     m_pEditor = static_cast<QPlainTextEdit*>(GetDlgItem(this, IDC_EXPR));
     m_pAnswer = static_cast<QLineEdit*>(GetDlgItem(this, IDC_ANSWER));
     m_pDefaultButton = static_cast<QPushButton*>(GetDlgItem(this, ID_CALC_ALL));

@@ -26,7 +26,10 @@ struct ChromeMetrics {
     // Where the notches cross the sizing band, from the inside of the outer
     // line: three border widths off horizontally, but two heights vertically.
     // A side of the band turns into a corner there.
-    QSize Mark() const { return QSize(M.width() + F.width() - 3 * B.width(), M.height() + F.height() - 2 * B.height()); }
+    QSize Mark() const
+    {
+        return QSize(M.width() + F.width() - 3 * B.width(), M.height() + F.height() - 2 * B.height());
+    }
     // The pin bitmap's place in its M-sized cell, centred.
     QPoint PinOffset(const QSize& bitmap) const
     {

@@ -157,7 +157,8 @@ private slots:
         QTest::addColumn<QPoint>("point");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("left on the right band: resizes") << Qt::LeftButton << QPoint(318, 80) << true << QSize(330, 160);
+        QTest::newRow("left on the right band: resizes") << Qt::LeftButton << QPoint(318, 80) << true
+                                                         << QSize(330, 160);
         QTest::newRow("left in the top-left corner: resizes") << Qt::LeftButton << QPoint(1, 1) << true
                                                               << QSize(310, 155);
         QTest::newRow("right on the band: taken, no resize") << Qt::RightButton << QPoint(318, 80) << true
