@@ -139,7 +139,7 @@ bool CTallyDlg::OnInitDialog()
     // Without a notification area now, the icon still waits for one; the
     // rest of the set-up goes on, or the variables and the popup would be
     // lost on such desktops.
-    m_trayIcon.Add(m_hIcon, windowTitle(), [this](int nMouseMsg) { OnTrayNotify(nMouseMsg); });
+    m_trayIcon.Add(m_hIcon, windowTitle(), [this](CTrayIcon::Click click) { OnTrayNotify(click); });
     m_varListDlg.Create(this);
     m_resultTip.Create();
     m_resultTip.SetNoMotionSession(IsWaylandSession());

@@ -94,7 +94,7 @@ public:
     // Popup menu position of menu 131, built with its check marks.
     QMenu* LoadPopupMenu(int nPosition);
     void ShowPopupMenu(int nPosition);
-    void OnTrayNotify(int nMouseMsg);
+    void OnTrayNotify(CTrayIcon::Click click);
 
     // The clipboard commands read through it; one read at a time.
     CClipboard m_clipboard;

@@ -27,8 +27,6 @@ public:
     bool IsHideTimerArmed() const { return m_hideTimer.isActive(); }
     static int HideDelayMs(int nTextBytes);
 
-    static int MotionsToHide() { return s_nMotionsToHide; }
-
     static const int MARGIN_X = 8;    // text extent to outer size
     static const int MARGIN_Y = 4;
     static const int OVERLAP = 4;     // the pointer lies this far inside
