@@ -36,7 +36,7 @@ const int FRAME_F = 4;   // the sizing frame, in device-independent pixels
 
 CTallyDlg::CTallyDlg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_pFont(nullptr), m_dwCaptionStyle(0), m_bAutoDefine(0), m_bAskOnDefine(0), m_bUseVariables(0),
+      m_dwCaptionStyle(0), m_bAutoDefine(0), m_bAskOnDefine(0), m_bUseVariables(0),
       m_hIcon(LoadAppIcon()), m_bPinned(0), m_bAppActive(0),
       m_pEditor(nullptr), m_pAnswer(nullptr), m_pDefaultButton(nullptr), m_pLoop(nullptr),
       m_nModalResult(IDCANCEL), m_bCreated(false), m_bDestroyed(false), m_bWantReturn(false), m_bVarListShown(false),
@@ -52,7 +52,6 @@ CTallyDlg::CTallyDlg(QWidget* parent)
 CTallyDlg::~CTallyDlg()
 {
     OnDestroy();
-    delete m_pFont;
 }
 
 int CTallyDlg::FrameWidth() const { return FRAME_F; }

@@ -7,6 +7,7 @@
 #include "VarListDlg.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QMap>
@@ -18,7 +19,6 @@ class CActivationWatch;
 class QAction;
 class QEventLoop;
 class QMenu;
-class QFont;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -57,7 +57,7 @@ public:
     QPlainTextEdit* Editor() const { return m_pEditor; }
     QLineEdit* AnswerField() const { return m_pAnswer; }
 
-    const QFont* m_pFont;          // the chosen font, owned; nullptr until one is chosen
+    QFont m_font;                  // the font last chosen; the default one until then
     CVarListDlg m_varListDlg;
     CResultTip m_resultTip;
     QByteArray m_strExpr;          // the editor's text, UTF-8

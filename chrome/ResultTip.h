@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
-
-class QFont;
 
 // The one-line popup of the instant evaluation: shown at the pointer without
 // taking the focus, gone at the second pointer motion after each placement.
@@ -15,7 +14,7 @@ public:
 
     bool Create();
     bool IsCreated() const { return m_bCreated; }
-    void SetFont(const QFont* pFont, bool bRedraw);   // not owned; nullptr: the default font
+    void SetFont(const QFont& font, bool bRedraw);   // kept as the widget's own font
     void SetText(const QString& text);
     bool SizeToText(const QString& text);
     void ShowAt(const QPoint* point);
@@ -45,10 +44,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QFont CurrentFont() const;
     void Hide();
 
-    const QFont* m_pFont;
     bool m_bCreated;
     bool m_bNoMotionSession;
     QTimer m_hideTimer;
