@@ -62,6 +62,8 @@ QRect CTallyDlg::ClientRect() const
     return rect().adjusted(f, f, -f, -f);
 }
 
+// Its own loop rather than QDialog::exec(): that one ends when the window
+// is hidden, and this window hides to the tray for as long as it runs.
 int CTallyDlg::DoModal()
 {
     if (!Create())
