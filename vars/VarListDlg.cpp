@@ -223,8 +223,7 @@ void CVarListCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 }
 
 CVarListDlg::CVarListDlg(QWidget* parent)
-    : QDialog(parent), m_bInputAtDefine(0), m_pList(nullptr), m_hIcon(LoadAppIcon()),
-      m_bFirstLayout(true), m_nRightMargin(0), m_nBottomMargin(0), m_nMinWidth(0), m_nMinHeight(0)
+    : QDialog(parent), m_bInputAtDefine(0), m_pList(nullptr), m_hIcon(LoadAppIcon())
 {
     SetDefineHook(&CVarListDlg::DefineHook);
 }
@@ -289,24 +288,18 @@ void CVarListDlg::LayoutList()
 {
     if (!m_pList)
         return;
-    const QRect D = rect();
     const QRect L = m_pList->geometry();
-    if (m_bFirstLayout) {
-        m_nRightMargin = D.right() - L.right();
-        m_nBottomMargin = D.bottom() - L.bottom();
-        m_nMinWidth = D.width();
-        m_nMinHeight = D.height();
+    bool first;
+    const QSize change = m_edges.Follow(rect(), L, &first);
+    if (first) {
         m_pList->SetColumnWidth(0, L.width() / 2 - 4);
         m_pList->SetColumnWidth(1, L.width() / 2 - 4);
-        m_bFirstLayout = false;
         return;
     }
-    const int dx = D.width() < m_nMinWidth ? 0 : (D.right() - L.right()) - m_nRightMargin;
-    const int dy = D.height() < m_nMinHeight ? 0 : (D.bottom() - L.bottom()) - m_nBottomMargin;
-    const int width = L.width() + dx;
-    const int height = L.height() + dy;
+    const int width = L.width() + change.width();
+    const int height = L.height() + change.height();
     m_pList->resize(width, height);
-    if (dx != 0) {
+    if (change.width() != 0) {
         m_pList->SetColumnWidth(0, width / 2 - 4);
         m_pList->SetColumnWidth(1, width / 2 - 4);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalcValue.h"
+#include "EdgeFollower.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -89,11 +90,5 @@ private:
 
     CVarListCtrl* m_pList;   // the list control 1008, once created
     QIcon m_hIcon;
-
-    // Measured at the first layout.
-    bool m_bFirstLayout;
-    int m_nRightMargin;
-    int m_nBottomMargin;
-    int m_nMinWidth;
-    int m_nMinHeight;
+    CEdgeFollower m_edges;   // the list follows the right and bottom edges
 };
