@@ -14,19 +14,6 @@ QString CTrayIcon::CutTip(const QString& tip)
     return QString::fromUtf8(bytes);
 }
 
-// On X11 a double click arrives as Trigger and then DoubleClick, so the
-// press of its first click comes first, as a click would.
-bool CTrayIcon::ClickOf(QSystemTrayIcon::ActivationReason reason, Click* click)
-{
-    switch (reason) {
-    case QSystemTrayIcon::Trigger:     *click = Click::LeftPress; return true;
-    case QSystemTrayIcon::DoubleClick: *click = Click::LeftDoubleClick; return true;
-    case QSystemTrayIcon::Context:     *click = Click::RightPress; return true;
-    case QSystemTrayIcon::MiddleClick: *click = Click::MiddlePress; return true;
-    default:                           return false;
-    }
-}
-
 bool CTrayIcon::Add(const QIcon& icon, const QString& tip, std::function<void(Click click)> onActivate)
 {
     Delete();
@@ -53,4 +40,17 @@ void CTrayIcon::Delete()
 {
     delete m_pIcon;
     m_pIcon = nullptr;
+}
+
+// On X11 a double click arrives as Trigger and then DoubleClick, so the
+// press of its first click comes first, as a click would.
+bool CTrayIcon::ClickOf(QSystemTrayIcon::ActivationReason reason, Click* click)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:     *click = Click::LeftPress; return true;
+    case QSystemTrayIcon::DoubleClick: *click = Click::LeftDoubleClick; return true;
+    case QSystemTrayIcon::Context:     *click = Click::RightPress; return true;
+    case QSystemTrayIcon::MiddleClick: *click = Click::MiddlePress; return true;
+    default:                           return false;
+    }
 }

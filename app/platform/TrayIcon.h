@@ -21,6 +21,9 @@ public:
     // Shows the icon; false when the desktop has no notification area now.
     // The icon is kept even then: it docks as soon as a host appears.
     bool Add(const QIcon& icon, const QString& tip, std::function<void(Click click)> onActivate);
+    // The click that the desktop's reason stands for; false for a reason
+    // that is none of them.
+    static bool ClickOf(QSystemTrayIcon::ActivationReason reason, Click* click);
     void SetTip(const QString& tip);
     void Delete();
 
@@ -28,10 +31,6 @@ public:
 
     // tip cut to at most TIP_BYTES bytes of UTF-8, never inside a character.
     static QString CutTip(const QString& tip);
-
-    // The click that the desktop's reason stands for; false for a reason
-    // that is none of them.
-    static bool ClickOf(QSystemTrayIcon::ActivationReason reason, Click* click);
 
 private:
     QSystemTrayIcon* m_pIcon = nullptr;
