@@ -26,12 +26,12 @@ public:
     bool IsHideTimerArmed() const { return m_hideTimer.isActive(); }
     static int HideDelayMs(int nTextBytes);
 
-    static const int MARGIN_X = 8;    // text extent to outer size
-    static const int MARGIN_Y = 4;
-    static const int OVERLAP = 4;     // the pointer lies this far inside
-    static const int TEXT_BYTES = 254;
-    static const int HIDE_DELAY_MS = 4000;      // a short text; longer ones stay longer
-    static const int HIDE_DELAY_MAX_MS = 8000;
+    static constexpr int MARGIN_X = 8;    // text extent to outer size
+    static constexpr int MARGIN_Y = 4;
+    static constexpr int OVERLAP = 4;     // the pointer lies this far inside
+    static constexpr int TEXT_BYTES = 254;
+    static constexpr int HIDE_DELAY_MS = 4000;      // a short text; longer ones stay longer
+    static constexpr int HIDE_DELAY_MAX_MS = 8000;
 
 protected:
     void OnMouseMove();
