@@ -30,7 +30,7 @@
 
 CTallyDlg::CTallyDlg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_pFont(nullptr), m_dwCaptionStyle(0), m_bAutoDefine(0), m_bAskOnDefine(0), m_bUseVariables(0),
+      m_dwCaptionStyle(0), m_bAutoDefine(0), m_bAskOnDefine(0), m_bUseVariables(0),
       m_hIcon(LoadAppIcon()), m_bPinned(0), m_bAppActive(0),
       m_pEditor(nullptr), m_pAnswer(nullptr), m_pDefaultButton(nullptr), m_pLoop(nullptr),
       m_nModalResult(IDCANCEL), m_bCreated(false), m_bDestroyed(false), m_bWantReturn(false), m_bVarListShown(false),
@@ -45,11 +45,12 @@ CTallyDlg::CTallyDlg(QWidget* parent)
 CTallyDlg::~CTallyDlg()
 {
     OnDestroy();
-    delete m_pFont;
 }
 
 QRect CTallyDlg::ClientRect() const { return ChromeClientRect(size()); }
 
+// Its own loop rather than QDialog::exec(): that one ends when the window
+// is hidden, and this window hides to the tray for as long as it runs.
 int CTallyDlg::DoModal()
 {
     if (!Create())
@@ -125,7 +126,7 @@ bool CTallyDlg::OnInitDialog()
     // Without a notification area now, the icon still waits for one; the
     // rest of the set-up goes on, or the variables and the popup would be
     // lost on such desktops.
-    m_trayIcon.Add(m_hIcon, windowTitle(), [this](int nMouseMsg) { OnTrayNotify(nMouseMsg); });
+    m_trayIcon.Add(m_hIcon, windowTitle(), [this](CTrayIcon::Click click) { OnTrayNotify(click); });
     m_varListDlg.Create(this);
     m_resultTip.Create();
     m_resultTip.SetNoMotionSession(IsWaylandSession());

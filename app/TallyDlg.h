@@ -8,6 +8,7 @@
 #include "VarListDlg.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QMap>
@@ -19,7 +20,6 @@ class CActivationWatch;
 class QAction;
 class QEventLoop;
 class QMenu;
-class QFont;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -131,7 +131,7 @@ private:
     // Popup menu position of menu 131, built with its check marks.
     QMenu* LoadPopupMenu(int nPosition);
     void ShowPopupMenu(int nPosition);
-    void OnTrayNotify(int nMouseMsg);
+    void OnTrayNotify(CTrayIcon::Click click);
     void OnRButtonDown(int nFlags, const QPoint& point);
     void OnMenu();
 
@@ -141,7 +141,7 @@ private:
     void OnActivateApp(bool bActive);
     void OnLButtonDown(int nFlags, const QPoint& point);
 
-    const QFont* m_pFont;          // the chosen font, owned; nullptr until one is chosen
+    QFont m_font;                  // the font last chosen; the default one until then
     CVarListDlg m_varListDlg;
     CResultTip m_resultTip;
     QByteArray m_strExpr;          // the editor's text, UTF-8

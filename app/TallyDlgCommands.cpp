@@ -172,14 +172,9 @@ void CTallyDlg::OnFont()
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QFont chosen = dialog.selectedFont();
-    // The popup gets the new font before the old one goes, so it never
-    // holds a deleted one.
-    const QFont* font = new QFont(chosen);
-    m_pEditor->setFont(*font);
-    m_resultTip.SetFont(font, true);
-    delete m_pFont;
-    m_pFont = font;
+    m_font = dialog.selectedFont();
+    m_pEditor->setFont(m_font);
+    m_resultTip.SetFont(m_font, true);
 }
 
 void CTallyDlg::OnAllowReturn()

@@ -192,19 +192,19 @@ void CTallyDlg::ShowPopupMenu(int nPosition)
     delete menu;
 }
 
-void CTallyDlg::OnTrayNotify(int nMouseMsg)
+void CTallyDlg::OnTrayNotify(CTrayIcon::Click click)
 {
-    switch (nMouseMsg & 0xF) {
-    case CTrayIcon::LBUTTON_DOWN:
+    switch (click) {
+    case CTrayIcon::Click::LeftPress:
         OnClipInput();
         break;
-    case CTrayIcon::LBUTTON_DBLCLK:
+    case CTrayIcon::Click::LeftDoubleClick:
         PostCommand(this, ID_SHOW);
         break;
-    case CTrayIcon::RBUTTON_DOWN:
+    case CTrayIcon::Click::RightPress:
         ShowPopupMenu(MENU_POPUP_SYSTRAY);
         break;
-    default:
+    case CTrayIcon::Click::MiddlePress:
         break;
     }
 }

@@ -9,7 +9,7 @@ int CResultTip::s_nMotionsToHide = 0;
 
 CResultTip::CResultTip()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_pFont(nullptr), m_bCreated(false), m_bNoMotionSession(false)
+      m_bCreated(false), m_bNoMotionSession(false)
 {
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &CResultTip::Hide);
@@ -23,7 +23,7 @@ CResultTip::~CResultTip()
 
 bool CResultTip::Create()
 {
-    m_pFont = nullptr;
+    setFont(QFont());   // the default font until one is chosen
     // A tool-tip window is override-redirect: shown without activation and
     // above other windows. Without mouse tracking no motion would arrive.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -35,14 +35,9 @@ bool CResultTip::Create()
     return true;
 }
 
-QFont CResultTip::CurrentFont() const
+void CResultTip::SetFont(const QFont& font, bool bRedraw)
 {
-    return m_pFont ? *m_pFont : QFont();
-}
-
-void CResultTip::SetFont(const QFont* pFont, bool bRedraw)
-{
-    m_pFont = pFont;
+    setFont(font);
     if (bRedraw) {
         SizeToText(windowTitle());
         update();
@@ -61,7 +56,7 @@ bool CResultTip::SizeToText(const QString& text)
 {
     if (!m_bCreated)
         return false;
-    const QFontMetrics fm(CurrentFont());
+    const QFontMetrics fm(font());
     const QSize size(fm.horizontalAdvance(text) + MARGIN_X, fm.height() + MARGIN_Y);
     // Shown or hidden, the top-left corner stays where it is.
     resize(size);
@@ -139,9 +134,8 @@ void CResultTip::OnPaint()
         bytes.truncate(cut);
         text = QString::fromUtf8(bytes);
     }
-    const QFont font = CurrentFont();
-    painter.setFont(font);
-    const QFontMetrics fm(font);
+    painter.setFont(font());
+    const QFontMetrics fm(font());
     const QRect client = outer.adjusted(1, 1, -1, -1);
     const int x = (client.width() - fm.horizontalAdvance(text)) / 2;
     const int y = (client.height() - fm.height() + 1) / 2;

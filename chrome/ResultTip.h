@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
-
-class QFont;
 
 // The one-line popup of the instant evaluation: shown at the pointer without
 // taking the focus, gone at the second pointer motion after each placement.
@@ -15,7 +14,7 @@ public:
 
     bool Create();
     bool IsCreated() const { return m_bCreated; }
-    void SetFont(const QFont* pFont, bool bRedraw);   // not owned; nullptr: the default font
+    void SetFont(const QFont& font, bool bRedraw);   // kept as the widget's own font
     void SetText(const QString& text);
     bool SizeToText(const QString& text);
     void ShowAt(const QPoint* point);
@@ -27,14 +26,12 @@ public:
     bool IsHideTimerArmed() const { return m_hideTimer.isActive(); }
     static int HideDelayMs(int nTextBytes);
 
-    static int MotionsToHide() { return s_nMotionsToHide; }
-
-    static const int MARGIN_X = 8;    // text extent to outer size
-    static const int MARGIN_Y = 4;
-    static const int OVERLAP = 4;     // the pointer lies this far inside
-    static const int TEXT_BYTES = 254;
-    static const int HIDE_DELAY_MS = 4000;      // a short text; longer ones stay longer
-    static const int HIDE_DELAY_MAX_MS = 8000;
+    static constexpr int MARGIN_X = 8;    // text extent to outer size
+    static constexpr int MARGIN_Y = 4;
+    static constexpr int OVERLAP = 4;     // the pointer lies this far inside
+    static constexpr int TEXT_BYTES = 254;
+    static constexpr int HIDE_DELAY_MS = 4000;      // a short text; longer ones stay longer
+    static constexpr int HIDE_DELAY_MAX_MS = 8000;
 
 protected:
     void OnMouseMove();
@@ -47,10 +44,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QFont CurrentFont() const;
     void Hide();
 
-    const QFont* m_pFont;
     bool m_bCreated;
     bool m_bNoMotionSession;
     QTimer m_hideTimer;

@@ -4,22 +4,14 @@
 
 // Window styles the dialog builder reads.
 const uint32_t WS_TABSTOP = 0x00010000;
-const uint32_t WS_GROUP = 0x00020000;
 const uint32_t WS_THICKFRAME = 0x00040000;
 const uint32_t WS_SYSMENU = 0x00080000;
 const uint32_t WS_VSCROLL = 0x00200000;
 const uint32_t WS_BORDER = 0x00800000;
 const uint32_t WS_CAPTION = 0x00C00000;
 const uint32_t WS_VISIBLE = 0x10000000;
-const uint32_t WS_CHILD = 0x40000000;
-const uint32_t WS_POPUP = 0x80000000;
-const uint32_t DS_MODALFRAME = 0x80;
-const uint32_t DS_SETFONT = 0x40;
 const uint32_t ES_MULTILINE = 0x0004;
-const uint32_t ES_AUTOHSCROLL = 0x0080;
 const uint32_t BS_DEFPUSHBUTTON = 0x0001;
-const uint32_t LVS_REPORT = 0x0001;
-const uint32_t LVS_SORTDESCENDING = 0x0020;
 const uint32_t WS_EX_APPWINDOW = 0x00040000;
 
 // One control of a dialog layout; position and size in dialog units.

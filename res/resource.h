@@ -23,7 +23,7 @@
 #define ID_MENU             32787   // the "ﾒﾆｭｰ" button
 #define ID_HELP_CONTENTS    32788
 #define ID_APP_ABOUT        57664
-#define ID_HELP             57670
+#define ID_HELP             57670   // the desktop's own help request; no control here sends it
 
 #define IDOK                1
 #define IDCANCEL            2

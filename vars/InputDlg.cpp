@@ -38,10 +38,10 @@ void CInputDlg::OnCommand(int nID)
 void CInputDlg::OnOK()
 {
     DoDataExchange(true);
-    done(IDOK);
+    accept();
 }
 
-void CInputDlg::OnCancel() { done(IDCANCEL); }
+void CInputDlg::OnCancel() { reject(); }
 
 void CInputDlg::DoDataExchange(bool bSaveAndValidate)
 {
@@ -65,9 +65,9 @@ int CInputDlg::DoModal()
         move(area.center() - rect().center());
     }
     ++s_nAsking;
-    const int result = exec();
+    const int result = exec();   // Escape and the close box reject it too
     --s_nAsking;
-    return result == IDOK ? IDOK : IDCANCEL;
+    return result == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 bool CInputDlg::AskValue(const QString& name, CalcValue& answer)

@@ -10,18 +10,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
-#include <QScrollBar>
-
-#include <algorithm>
 
 #include <cstring>
 
 namespace {
 
-// Descending byte order of the UTF-8 labels.
-bool SortsBefore(const QByteArray& a, const QByteArray& b)
+// Byte order of the UTF-8 labels; the list shows them in descending order.
+bool KeyLess(const QByteArray& a, const QByteArray& b)
 {
-    return std::strcmp(a.constData(), b.constData()) > 0;
+    return std::strcmp(a.constData(), b.constData()) < 0;
 }
 
 // From this many rows on, new rows are queued and merged in at once.
@@ -29,11 +26,15 @@ const int QUEUE_FROM_ROWS = 2000;
 
 } // namespace
 
-// A row that keeps its label's UTF-8 bytes too: the ordered lookups compare
-// them without asking the item for its text.
+// A row that keeps its label's UTF-8 bytes too: the ordered lookups and
+// Qt's sort compare them without asking the item for its text.
 class CVarListItem : public QTreeWidgetItem {
 public:
     explicit CVarListItem(const QString& label) : m_key(label.toUtf8()) { setText(0, label); }
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        return KeyLess(m_key, static_cast<const CVarListItem&>(other).m_key);
+    }
     const QByteArray m_key;
 };
 
@@ -85,7 +86,7 @@ int CVarListCtrl::LowerBound(const QByteArray& key, bool bAfterEqual) const
     while (low < high) {
         const int middle = (low + high) / 2;
         const QByteArray& row = static_cast<const CVarListItem*>(topLevelItem(middle))->m_key;
-        if (bAfterEqual ? SortsBefore(key, row) : !SortsBefore(row, key))
+        if (bAfterEqual ? KeyLess(row, key) : !KeyLess(key, row))
             high = middle;
         else
             low = middle + 1;
@@ -127,36 +128,15 @@ void CVarListCtrl::MergeQueued()
     m_mergeTimer.stop();
     if (m_queued.empty())
         return;
-    std::vector<CVarListItem*> queued;
-    queued.swap(m_queued);
+    const QList<QTreeWidgetItem*> queued(m_queued.begin(), m_queued.end());
+    m_queued.clear();
     m_queuedIndex.clear();
-    // Equal labels keep their order, and a new one goes after a listed one,
-    // as when it is inserted on its own.
-    std::stable_sort(queued.begin(), queued.end(),
-                     [](const CVarListItem* a, const CVarListItem* b) { return SortsBefore(a->m_key, b->m_key); });
-    // Taking the rows out loses the selection, the current row and the
-    // scroll position: they are put back.
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    QTreeWidgetItem* current = currentItem();
-    const int scrolled = verticalScrollBar()->value();
-    const QList<QTreeWidgetItem*> listed = invisibleRootItem()->takeChildren();
-    QList<QTreeWidgetItem*> merged;
-    merged.reserve(listed.size() + static_cast<qsizetype>(queued.size()));
-    auto next = queued.begin();
-    for (QTreeWidgetItem* row : listed) {
-        const QByteArray& key = static_cast<const CVarListItem*>(row)->m_key;
-        while (next != queued.end() && SortsBefore((*next)->m_key, key))
-            merged.append(*next++);
-        merged.append(row);
-    }
-    while (next != queued.end())
-        merged.append(*next++);
-    invisibleRootItem()->addChildren(merged);
-    if (current)
-        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    for (QTreeWidgetItem* row : selected)
-        row->setSelected(true);
-    verticalScrollBar()->setValue(scrolled);
+    // After the listed rows, then one stable sort: equal labels keep their
+    // order, and a new one goes after a listed one, as when it is inserted
+    // on its own. The selection and the current row follow their rows, and
+    // the list stays scrolled as it was.
+    addTopLevelItems(queued);
+    sortItems(0, Qt::DescendingOrder);
 }
 
 bool CVarListCtrl::SetItemText(int nItem, int nSubItem, const QString& text)
@@ -192,13 +172,16 @@ int CVarListCtrl::FindItem(const QString& label) const
     return queued != m_queuedIndex.cend() ? topLevelItemCount() + *queued : -1;
 }
 
-int CVarListCtrl::GetNextItem(int nItem, int nFlags)
+// Queued rows are never selected, but the merge moves the listed ones: it
+// is done first, so that the index stays right for the deletion after.
+int CVarListCtrl::GetFirstSelectedItem()
 {
     MergeQueued();
-    for (int n = nItem + 1; n < topLevelItemCount(); ++n)
-        if (nFlags != LVNI_SELECTED || topLevelItem(n)->isSelected())
-            return n;
-    return -1;
+    int first = -1;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        if (first < 0 || index.row() < first)
+            first = index.row();
+    return first;
 }
 
 void CVarListCtrl::DeleteAllItems()
@@ -223,7 +206,7 @@ bool CVarListCtrl::DeleteItem(int nItem)
 void CVarListCtrl::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Delete) {
-        emit KeyDown(VK_DELETE);
+        emit deletePressed();
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
@@ -236,12 +219,11 @@ void CVarListCtrl::keyPressEvent(QKeyEvent* e)
 void CVarListCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTreeWidget::mouseDoubleClickEvent(e);
-    emit DblClk();
+    emit listDoubleClicked();
 }
 
 CVarListDlg::CVarListDlg(QWidget* parent)
-    : QDialog(parent), m_bInputAtDefine(0), m_pList(nullptr), m_hIcon(LoadAppIcon()),
-      m_bFirstLayout(true), m_nRightMargin(0), m_nBottomMargin(0), m_nMinWidth(0), m_nMinHeight(0)
+    : QDialog(parent), m_bInputAtDefine(0), m_pList(nullptr), m_hIcon(LoadAppIcon())
 {
     SetDefineHook(&CVarListDlg::DefineHook);
 }
@@ -265,8 +247,8 @@ bool CVarListDlg::Create(QWidget* parent)
         });
     resize(client);
     m_pList = static_cast<CVarListCtrl*>(GetDlgItem(this, IDC_VARLIST));
-    connect(m_pList, &CVarListCtrl::KeyDown, this, &CVarListDlg::OnKeydownList);
-    connect(m_pList, &CVarListCtrl::DblClk, this, &CVarListDlg::OnDblclkList);
+    connect(m_pList, &CVarListCtrl::deletePressed, this, &CVarListDlg::OnKeydownList);
+    connect(m_pList, &CVarListCtrl::listDoubleClicked, this, &CVarListDlg::OnDblclkList);
     return OnInitDialog();
 }
 
@@ -306,24 +288,18 @@ void CVarListDlg::LayoutList()
 {
     if (!m_pList)
         return;
-    const QRect D = rect();
     const QRect L = m_pList->geometry();
-    if (m_bFirstLayout) {
-        m_nRightMargin = D.right() - L.right();
-        m_nBottomMargin = D.bottom() - L.bottom();
-        m_nMinWidth = D.width();
-        m_nMinHeight = D.height();
+    bool first;
+    const QSize change = m_edges.Follow(rect(), L, &first);
+    if (first) {
         m_pList->SetColumnWidth(0, L.width() / 2 - 4);
         m_pList->SetColumnWidth(1, L.width() / 2 - 4);
-        m_bFirstLayout = false;
         return;
     }
-    const int dx = D.width() < m_nMinWidth ? 0 : (D.right() - L.right()) - m_nRightMargin;
-    const int dy = D.height() < m_nMinHeight ? 0 : (D.bottom() - L.bottom()) - m_nBottomMargin;
-    const int width = L.width() + dx;
-    const int height = L.height() + dy;
+    const int width = L.width() + change.width();
+    const int height = L.height() + change.height();
     m_pList->resize(width, height);
-    if (dx != 0) {
+    if (change.width() != 0) {
         m_pList->SetColumnWidth(0, width / 2 - 4);
         m_pList->SetColumnWidth(1, width / 2 - 4);
     }
@@ -353,18 +329,16 @@ int CVarListDlg::OnDefine(const char* name, CalcValue& value, int isNew)
     return 1;
 }
 
-void CVarListDlg::OnKeydownList(int nVKey)
+void CVarListDlg::OnKeydownList()
 {
-    if (nVKey != VK_DELETE)
-        return;
-    const int nItem = m_pList->GetNextItem(-1, LVNI_SELECTED);
+    const int nItem = m_pList->GetFirstSelectedItem();
     if (nItem < 0)
         return;
     RemoveVariable(m_pList->GetItemText(nItem, 0).toUtf8().constData());
     m_pList->DeleteItem(nItem);
 }
 
-void CVarListDlg::OnDblclkList() { EditItem(m_pList->GetNextItem(-1, LVNI_SELECTED)); }
+void CVarListDlg::OnDblclkList() { EditItem(m_pList->GetFirstSelectedItem()); }
 
 int CVarListDlg::EditItem(int nItem)
 {
@@ -388,7 +362,7 @@ void CVarListDlg::ClearAll()
     // Every listed variable goes, then all rows at once: deleting the rows
     // one by one would update the selection at each of them.
     m_pList->SetRedraw(false);
-    for (int nItem = -1; (nItem = m_pList->GetNextItem(nItem, LVNI_ALL)) >= 0;)
+    for (int nItem = 0; nItem < m_pList->GetItemCount(); ++nItem)
         RemoveVariable(m_pList->GetItemText(nItem, 0).toUtf8().constData());
     m_pList->DeleteAllItems();
     m_pList->SetRedraw(true);

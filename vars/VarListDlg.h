@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalcValue.h"
+#include "EdgeFollower.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -11,13 +12,11 @@
 
 #include <vector>
 
-const int LVNI_ALL = 0;
-const int LVNI_SELECTED = 2;
-
 class CVarListItem;
 
 // The two-column report list: rows kept in descending byte order of their
-// labels (column 0), values as text in column 1.
+// labels (column 0), values as text in column 1. Delete and a double click
+// anywhere in it are told by signals.
 class CVarListCtrl : public QTreeWidget {
     Q_OBJECT
 public:
@@ -31,14 +30,14 @@ public:
     bool SetItemText(int nItem, int nSubItem, const QString& text);
     QString GetItemText(int nItem, int nSubItem) const;
     int FindItem(const QString& label) const;          // exact, letter case counts
-    int GetNextItem(int nItem, int nFlags);
+    int GetFirstSelectedItem();                        // in the list's order; -1 for none
     bool DeleteItem(int nItem);
     void DeleteAllItems();
     void SetRedraw(bool bRedraw) { setUpdatesEnabled(bRedraw); }
 
 signals:
-    void KeyDown(int nVKey);
-    void DblClk();
+    void deletePressed();
+    void listDoubleClicked();   // wherever it is, on a row or not
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -53,8 +52,6 @@ private:
     QHash<QByteArray, int> m_queuedIndex; // label to its place in m_queued
     QTimer m_mergeTimer;
 };
-
-const int VK_DELETE = 0x2E;
 
 // Modeless mirror of the variable table: every definition and assignment
 // passes through OnDefine, every edit and deletion through this dialog.
@@ -78,7 +75,7 @@ public:
 protected:
     bool OnInitDialog();
     void OnSize(int nType, int cx, int cy);
-    void OnKeydownList(int nVKey);
+    void OnKeydownList();   // the Delete key
     void OnDblclkList();
     void OnOK();
     void OnCancel();
@@ -93,11 +90,5 @@ private:
 
     CVarListCtrl* m_pList;   // the list control 1008, once created
     QIcon m_hIcon;
-
-    // Measured at the first layout.
-    bool m_bFirstLayout;
-    int m_nRightMargin;
-    int m_nBottomMargin;
-    int m_nMinWidth;
-    int m_nMinHeight;
+    CEdgeFollower m_edges;   // the list follows the right and bottom edges
 };

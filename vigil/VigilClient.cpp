@@ -88,18 +88,20 @@ bool PeerIsUs(int fd)
         && cred.uid == getuid();
 }
 
-bool SendAll(int fd, const char* p, std::size_t left, long long deadline)
+// Moves n bytes through io(done), a send or a receive of what is left after
+// done bytes, waiting for the socket while it would block; false on an
+// error, at the end of the stream or past the deadline.
+template <typename Io> bool Transfer(int fd, short events, std::size_t n, long long deadline, Io io)
 {
-    while (left > 0) {
-        // MSG_NOSIGNAL: a copy that goes away meanwhile is an error, not SIGPIPE.
-        const ssize_t n = send(fd, p, left, MSG_NOSIGNAL);
-        if (n > 0) {
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = io(done);
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
             continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!Await(fd, POLLOUT, deadline))
+        } else if (got < 0 && errno == EAGAIN) {
+            if (!Await(fd, events, deadline))
                 return false;
         } else {
             return false;
@@ -108,25 +110,20 @@ bool SendAll(int fd, const char* p, std::size_t left, long long deadline)
     return true;
 }
 
+bool SendAll(int fd, const char* p, std::size_t n, long long deadline)
+{
+    // MSG_NOSIGNAL: a copy that goes away meanwhile is an error, not SIGPIPE.
+    return Transfer(fd, POLLOUT, n, deadline,
+                    [&](std::size_t done) { return send(fd, p + done, n - done, MSG_NOSIGNAL); });
+}
+
 // True when the copy said it took the request before closing.
 bool ReadTaken(int fd, long long deadline)
 {
     char answer[sizeof VIGIL_TAKEN_LINE];
-    std::size_t got = 0;
-    while (got < sizeof answer - 1) {
-        const ssize_t n = recv(fd, answer + got, sizeof answer - 1 - got, 0);
-        if (n > 0) {
-            got += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!Await(fd, POLLIN, deadline))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return std::memcmp(answer, VIGIL_TAKEN_LINE, sizeof answer - 1) == 0;
+    const std::size_t n = sizeof answer - 1;
+    return Transfer(fd, POLLIN, n, deadline, [&](std::size_t done) { return recv(fd, answer + done, n - done, 0); })
+        && std::memcmp(answer, VIGIL_TAKEN_LINE, n) == 0;
 }
 
 } // namespace

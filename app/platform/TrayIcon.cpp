@@ -14,24 +14,16 @@ QString CTrayIcon::CutTip(const QString& tip)
     return QString::fromUtf8(bytes);
 }
 
-bool CTrayIcon::Add(const QIcon& icon, const QString& tip, std::function<void(int nMouseMsg)> onActivate)
+bool CTrayIcon::Add(const QIcon& icon, const QString& tip, std::function<void(Click click)> onActivate)
 {
     Delete();
     m_pIcon = new QSystemTrayIcon(icon);
     m_strTip = CutTip(tip);
     m_pIcon->setToolTip(m_strTip);
     QObject::connect(m_pIcon, &QSystemTrayIcon::activated, [onActivate](QSystemTrayIcon::ActivationReason reason) {
-        if (!onActivate)
-            return;
-        // On X11 a double click arrives as Trigger and then DoubleClick,
-        // so the press of its first click comes first, as a click would.
-        switch (reason) {
-        case QSystemTrayIcon::Trigger:     onActivate(LBUTTON_DOWN); break;
-        case QSystemTrayIcon::DoubleClick: onActivate(LBUTTON_DBLCLK); break;
-        case QSystemTrayIcon::Context:     onActivate(RBUTTON_DOWN); break;
-        case QSystemTrayIcon::MiddleClick: onActivate(MBUTTON_DOWN); break;
-        default:                           break;
-        }
+        Click click;
+        if (onActivate && ClickOf(reason, &click))
+            onActivate(click);
     });
     m_pIcon->show();
     return QSystemTrayIcon::isSystemTrayAvailable();
@@ -48,4 +40,17 @@ void CTrayIcon::Delete()
 {
     delete m_pIcon;
     m_pIcon = nullptr;
+}
+
+// On X11 a double click arrives as Trigger and then DoubleClick, so the
+// press of its first click comes first, as a click would.
+bool CTrayIcon::ClickOf(QSystemTrayIcon::ActivationReason reason, Click* click)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:     *click = Click::LeftPress; return true;
+    case QSystemTrayIcon::DoubleClick: *click = Click::LeftDoubleClick; return true;
+    case QSystemTrayIcon::Context:     *click = Click::RightPress; return true;
+    case QSystemTrayIcon::MiddleClick: *click = Click::MiddlePress; return true;
+    default:                           return false;
+    }
 }

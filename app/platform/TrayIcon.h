@@ -2,17 +2,15 @@
 
 #include <QIcon>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <functional>
 
-class QSystemTrayIcon;
-
 // The notification-area icon: Add, SetTip, Delete and an activation callback
-// that reports the mouse action as the low bits of a mouse message.
+// that reports what the user did to it.
 class CTrayIcon {
 public:
-    // The mouse actions reported, numbered as the handlers expect them.
-    enum { MOUSE_MOVE = 0, LBUTTON_DOWN = 1, LBUTTON_DBLCLK = 3, RBUTTON_DOWN = 4, MBUTTON_DOWN = 7 };
+    enum class Click { LeftPress, LeftDoubleClick, RightPress, MiddlePress };
     static const int TIP_BYTES = 63;   // the longest tooltip shown
 
     CTrayIcon() = default;
@@ -22,11 +20,13 @@ public:
 
     // Shows the icon; false when the desktop has no notification area now.
     // The icon is kept even then: it docks as soon as a host appears.
-    bool Add(const QIcon& icon, const QString& tip, std::function<void(int nMouseMsg)> onActivate);
+    bool Add(const QIcon& icon, const QString& tip, std::function<void(Click click)> onActivate);
+    // The click that the desktop's reason stands for; false for a reason
+    // that is none of them.
+    static bool ClickOf(QSystemTrayIcon::ActivationReason reason, Click* click);
     void SetTip(const QString& tip);
     void Delete();
 
-    bool IsAdded() const { return m_pIcon != nullptr; }
     QString GetTip() const { return m_strTip; }
 
     // tip cut to at most TIP_BYTES bytes of UTF-8, never inside a character.

@@ -280,7 +280,7 @@ private slots:
         } else if (trigger == ID_MENU) {
             m_dlg->OnCommand(ID_MENU);
         } else {
-            m_dlg->OnTrayNotify(trigger);
+            m_dlg->OnTrayNotify(CTrayIcon::Click::RightPress);
         }
         QCoreApplication::processEvents();   // the check runs now even when no menu opened
         QCOMPARE(shown.size(), count);
@@ -288,28 +288,48 @@ private slots:
             QCOMPARE(shown.first(), first);
     }
 
+    // What the desktop reports becomes a click; anything else is none.
+    void trayReasonsBecomeClicks_data()
+    {
+        QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+        QTest::addColumn<bool>("isClick");
+        QTest::addColumn<CTrayIcon::Click>("click");
+        QTest::newRow("trigger: left press") << QSystemTrayIcon::Trigger << true << CTrayIcon::Click::LeftPress;
+        QTest::newRow("double click") << QSystemTrayIcon::DoubleClick << true << CTrayIcon::Click::LeftDoubleClick;
+        QTest::newRow("context: right press") << QSystemTrayIcon::Context << true << CTrayIcon::Click::RightPress;
+        QTest::newRow("middle click") << QSystemTrayIcon::MiddleClick << true << CTrayIcon::Click::MiddlePress;
+        QTest::newRow("unknown: none") << QSystemTrayIcon::Unknown << false << CTrayIcon::Click::LeftPress;
+    }
+    void trayReasonsBecomeClicks()
+    {
+        QFETCH(QSystemTrayIcon::ActivationReason, reason);
+        QFETCH(bool, isClick);
+        QFETCH(CTrayIcon::Click, click);
+        // Preset to another click, so that a result left untouched shows.
+        CTrayIcon::Click got = click == CTrayIcon::Click::LeftPress ? CTrayIcon::Click::MiddlePress
+                                                                    : CTrayIcon::Click::LeftPress;
+        const CTrayIcon::Click untouched = got;
+        QCOMPARE(CTrayIcon::ClickOf(reason, &got), isClick);
+        QCOMPARE(got, isClick ? click : untouched);
+    }
+
     void trayActivations_data()
     {
-        QTest::addColumn<int>("message");
+        QTest::addColumn<CTrayIcon::Click>("click");
         QTest::addColumn<bool>("evaluates");
         QTest::addColumn<bool>("shows");
-        QTest::newRow("left press: clipboard input") << int(CTrayIcon::LBUTTON_DOWN) << true << false;
-        QTest::newRow("double click: show") << int(CTrayIcon::LBUTTON_DBLCLK) << false << true;
-        QTest::newRow("motion") << int(CTrayIcon::MOUSE_MOVE) << false << false;
-        QTest::newRow("left release") << 2 << false << false;
-        QTest::newRow("right release") << 5 << false << false;
-        QTest::newRow("middle press") << int(CTrayIcon::MBUTTON_DOWN) << false << false;
-        QTest::newRow("low bits 0") << 0x200 << false << false;
-        QTest::newRow("low bits 1") << 0x201 << true << false;   // only the low four bits count
+        QTest::newRow("left press: clipboard input") << CTrayIcon::Click::LeftPress << true << false;
+        QTest::newRow("double click: show") << CTrayIcon::Click::LeftDoubleClick << false << true;
+        QTest::newRow("middle press") << CTrayIcon::Click::MiddlePress << false << false;
     }
     void trayActivations()
     {
-        QFETCH(int, message);
+        QFETCH(CTrayIcon::Click, click);
         QFETCH(bool, evaluates);
         QFETCH(bool, shows);
         m_dlg->hide();
         SetClipboard("2*3");
-        m_dlg->OnTrayNotify(message);
+        m_dlg->OnTrayNotify(click);
         QVERIFY(!m_dlg->isVisible());   // showing is posted, never done at once
         QCoreApplication::processEvents();
         QCOMPARE(m_editor->toPlainText(), evaluates ? QStringLiteral("2*3") : QString());
@@ -521,7 +541,7 @@ private slots:
             QVERIFY(prompt);
             QVERIFY(CInputDlg::IsAsking());
             SetClipboard("2*3");
-            m_dlg->OnTrayNotify(CTrayIcon::LBUTTON_DOWN);
+            m_dlg->OnTrayNotify(CTrayIcon::Click::LeftPress);
             m_dlg->OnCommand(ID_CLIP_INPUT);
             m_dlg->OnCommand(ID_INSTANT);
             editorDuringPrompt = m_editor->toPlainText();

@@ -82,7 +82,7 @@ private slots:
         QFont font;
         QString text;
         if (FindText120x20(font, text)) {
-            m_tip->SetFont(&font, false);
+            m_tip->SetFont(font, false);
             m_tip->SetText(text);
         } else {
             qInfo("no font here measures a text to 120 x 20: sized by resize()");
@@ -230,7 +230,7 @@ private slots:
         QString text = first;
         QFont font;
         if (byFont) {
-            m_tip->SetFont(&big, true);
+            m_tip->SetFont(big, true);
             font = big;
         } else {
             m_tip->SetText(second);
@@ -250,7 +250,7 @@ private slots:
         const QSize before = m_tip->size();
         QFont big;
         big.setPixelSize(30);
-        m_tip->SetFont(&big, false);
+        m_tip->SetFont(big, false);
         QCOMPARE(m_tip->size(), before);
         m_tip->SetText(text);
         QCOMPARE(m_tip->size(), SizeFor(text, big));

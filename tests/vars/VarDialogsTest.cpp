@@ -293,7 +293,7 @@ private slots:
         } else {
             AnswerNextDialog(keys.constData());
         }
-        QVERIFY(m_dlg->EditItem(m_list->GetNextItem(-1, LVNI_SELECTED)) > 0);
+        QVERIFY(m_dlg->EditItem(m_list->GetFirstSelectedItem()) > 0);
         CalcValue v;
         QCOMPARE(g_varTable.Lookup("v", v), 1);
         QCOMPARE(v.tag, CV_REAL);

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-// A command number delivered to a window as a posted event, the way a menu
-// item, the tray icon or the trigger key sends it. The window's event()
-// hands it to its one command dispatcher.
+// A command number delivered to a window as a posted event, the way the
+// trigger key sends it; the window's own menus and tray post it the same
+// way. It lives with the trigger, the lowest layer that sends one, so the
+// trigger needs nothing of the application. The window's event() hands it
+// to its one command dispatcher.
 class CommandEvent : public QEvent {
 public:
     static QEvent::Type EventType()
