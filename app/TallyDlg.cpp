@@ -156,22 +156,10 @@ void CTallyDlg::LayoutEditor()
 {
     if (!m_pEditor)
         return;
-    const QRect D = rect();
     const QRect E = m_pEditor->geometry();
-    FirstLayout& first = m_firstLayout;
-    if (first.bPending) {
-        first.nRightMargin = D.right() - E.right();
-        first.nBottomMargin = D.bottom() - E.bottom();
-        first.nWidth = D.width();
-        first.nHeight = D.height();
-        first.bPending = false;
-        return;
-    }
-    const int dx = D.width() < first.nWidth ? 0 : (D.right() - E.right()) - first.nRightMargin;
-    const int dy = D.height() < first.nHeight ? 0 : (D.bottom() - E.bottom()) - first.nBottomMargin;
-    if (dx == 0 && dy == 0)
-        return;
-    m_pEditor->resize(E.width() + dx, E.height() + dy);
+    const QSize change = m_editorEdges.Follow(rect(), E);
+    if (!change.isNull())
+        m_pEditor->resize(E.size() + change);
 }
 
 void CTallyDlg::OnSize(int, int, int)

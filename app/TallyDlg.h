@@ -2,6 +2,7 @@
 
 #include "ChromeDrag.h"
 #include "Clipboard.h"
+#include "EdgeFollower.h"
 #include "MainToolBar.h"
 #include "ResultTip.h"
 #include "TrayIcon.h"
@@ -181,12 +182,6 @@ private:
     CChromeDrag m_drag;            // a move or resize started on the chrome
     CActivationWatch* m_pActivation;   // the program active or not, from the X focus
 
-    // What LayoutEditor measures at the first layout.
-    struct FirstLayout {
-        bool bPending = true;
-        int nRightMargin = 0;
-        int nBottomMargin = 0;
-        int nWidth = 0;
-        int nHeight = 0;
-    } m_firstLayout;
+    // The editor follows the right and bottom edges with its first margins.
+    CEdgeFollower m_editorEdges;
 };

@@ -3,8 +3,11 @@
 # second for SOAK_SECONDS (600) seconds, a random expression put on the
 # clipboard for each, alternating F10 and `brisko --instant`, on a private
 # Xvfb with openbox and trayer. Prints VmRSS every 30 s and the
-# growth after the first minute, which should stay within 2 MB.
-# Usage: bench/soak.sh [BUILD_DIR]    (SOAK_SECONDS=N for the length)
+# growth after the first minute, which should stay within 2 MB, in all and
+# for the heap alone (file pages mapped in come and go as the kernel wills).
+# The texts are the same from run to run for one SOAK_SEED, so two builds can
+# be compared on the same stream.
+# Usage: bench/soak.sh [BUILD_DIR]    (SOAK_SECONDS=N for the length, SOAK_SEED=N)
 # Debian packages: xvfb openbox trayer xdotool xclip x11-utils.
 set -euo pipefail
 
@@ -23,6 +26,7 @@ unset DBUS_SESSION_BUS_ADDRESS
 start_brisko "$build/app/brisko"
 pid=$brisko_pid
 
+RANDOM=${SOAK_SEED:-1}
 ops=('+' '-' '*' '/' '%' '<' '=' '==')
 expression() {
     local n=$((RANDOM % 6 + 1)) text=$RANDOM i
@@ -42,6 +46,7 @@ expression() {
     printf '%s' "$text"
 }
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+anon() { awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status"; }
 # Anonymous memory (the heap) and file pages mapped in (fonts, libraries).
 split_rss() { awk '/^RssAnon:/ { a = $2 } /^RssFile:/ { f = $2 } END { printf "anonymous %.1f MB, files %.1f MB", a / 1024, f / 1024 }' "/proc/$pid/status"; }
 
@@ -49,10 +54,13 @@ echo "brisko pid $pid, $length s of 20 triggers a second"
 start=$SECONDS
 next_sample=0
 minute_kb=
+minute_anon_kb=
 count=0
 t0=${EPOCHREALTIME/./}
 while [ $((SECONDS - start)) -lt "$length" ]; do
-    expression | xclip -selection clipboard
+    # Not in a pipeline: a subshell would take its own random numbers.
+    expression >"$work/text"
+    xclip -selection clipboard <"$work/text"
     if ((count % 2)); then
         xdotool key F10
     else
@@ -66,10 +74,15 @@ while [ $((SECONDS - start)) -lt "$length" ]; do
     if [ "$elapsed" -ge "$next_sample" ]; then
         kb=$(rss)
         printf '%4d s  %6d triggers  RSS %.1f MB (%s)\n' "$elapsed" "$count" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$(split_rss)"
-        [ "$elapsed" -ge 60 ] && [ -z "$minute_kb" ] && minute_kb=$kb
+        if [ "$elapsed" -ge 60 ] && [ -z "$minute_kb" ]; then
+            minute_kb=$kb
+            minute_anon_kb=$(anon)
+        fi
         next_sample=$((next_sample + 30))
     fi
 done
 end_kb=$(rss)
-[ -n "$minute_kb" ] || minute_kb=$end_kb
-echo "after the first minute: $(awk -v a="$end_kb" -v b="$minute_kb" 'BEGIN { printf "%+.1f MB", (a - b) / 1024 }') over $((SECONDS - start - 60)) s ($count triggers)"
+end_anon_kb=$(anon)
+[ -n "$minute_kb" ] || { minute_kb=$end_kb; minute_anon_kb=$end_anon_kb; }
+growth() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f MB", (a - b) / 1024 }'; }
+echo "after the first minute: $(growth "$end_kb" "$minute_kb") in all, $(growth "$end_anon_kb" "$minute_anon_kb") anonymous, over $((SECONDS - start - 60)) s ($count triggers)"

@@ -1,5 +1,7 @@
 #include "ResultTip.h"
 
+#include "FontCacheTrim.h"
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +52,7 @@ void CResultTip::SetText(const QString& text)
     setWindowTitle(text);
     setAccessibleName(text);
     SizeToText(text);
+    NoteTextShown(text);
 }
 
 bool CResultTip::SizeToText(const QString& text)

@@ -1,9 +1,11 @@
 // The instant evaluation's popup: placement at the pointer, the two
 // motions that hide it, sizing to its text and font, and how it is shown.
 
+#include "FontCacheTrim.h"
 #include "ResultTip.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QElapsedTimer>
@@ -320,7 +322,38 @@ private slots:
         QVERIFY2(drawn > fm.horizontalAdvance(QString(253, QLatin1Char('H'))) - 3, qPrintable(QString::number(drawn)));
     }
 
+    // Dropping the font caches under a shown popup lets go of every font
+    // file (its font and the fallback for Japanese text) and changes nothing
+    // it paints; a stream of new characters has the drop come by itself.
+    void fontCachesGoAndThePopupPaintsTheSame()
+    {
+        const QString text = QStringLiteral("変数+1: エラー");
+        m_tip->SetText(text);
+        const QPoint pointer(400, 300);
+        m_tip->ShowAt(&pointer);
+        const QImage before = m_tip->grab().toImage();
+        if (MappedFontFiles() == 0)
+            QSKIP("the fonts are not files mapped into memory here");
+
+        TrimFontCaches();
+        QCOMPARE(MappedFontFiles(), 0);
+        QCOMPARE(m_tip->grab().toImage(), before);
+        QVERIFY(MappedFontFiles() > 0);
+
+        for (char16_t c = 0x4e00; c < 0x4e00 + 300; ++c)
+            NoteTextShown(QString(QChar(c)));
+        QTRY_COMPARE_WITH_TIMEOUT(MappedFontFiles(), 0, 5000);
+        QCOMPARE(m_tip->grab().toImage(), before);
+    }
+
 private:
+    static int MappedFontFiles()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            return 0;
+        return static_cast<int>(maps.readAll().count("/share/fonts/"));
+    }
     void Show()
     {
         if (m_tip->windowTitle().isEmpty())
