@@ -12,10 +12,11 @@
 
 namespace {
 
-// A few hundred new characters cost a fallback font or two and their glyphs,
-// well under a megabyte; reloading the fonts costs the next paint a few
-// milliseconds. Plain ASCII is always in the caches and does not count.
-const int NEW_CHARACTERS = 256;
+// More than the program's own texts hold, so that its messages alone never
+// cause a drop; few enough that the fonts they bring in and the pages of the
+// font files they touch stay small. Reloading the fonts costs the next paint
+// a few milliseconds. Plain ASCII is always in the caches and does not count.
+const int NEW_CHARACTERS = 100;
 // The drop waits for the paint that showed the last character.
 const int TRIM_DELAY_MS = 1000;
 
