@@ -12,11 +12,12 @@
 
 namespace {
 
-// More than the program's own texts hold, so that its messages alone never
-// cause a drop; few enough that the fonts they bring in and the pages of the
-// font files they touch stay small. Reloading the fonts costs the next paint
-// a few milliseconds. Plain ASCII is always in the caches and does not count.
-const int NEW_CHARACTERS = 100;
+// Each new glyph read maps in a stretch of its font file (tens of kilobytes
+// for a large collection such as the CJK fonts) and a cached image; a few
+// dozen of them stay well under a megabyte or two. Reloading the fonts costs
+// the next paint a few milliseconds. Plain ASCII is always in the caches and
+// does not count.
+const int NEW_CHARACTERS = 32;
 // The drop waits for the paint that showed the last character.
 const int TRIM_DELAY_MS = 1000;
 
