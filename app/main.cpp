@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "TallyApp.h"
+#include "ToolBarStyle.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("brisko"));
     QApplication::setDesktopFileName(QStringLiteral("brisko"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new CToolBarStyle);
     CTallyApp theApp;
     theApp.InitInstance();
     return theApp.m_nExitCode;
