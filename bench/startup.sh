@@ -3,7 +3,9 @@
 # dialog of ours (the floor for any Qt 6 program here) and the desktop
 # calculators a user might pick instead.
 #
-# Usage: bench/startup.sh [BUILD_DIR]      (REPS=N sets the repetitions, 7)
+# Usage: bench/startup.sh [BUILD_DIR [OTHER_BRISKO...]]   (REPS=N sets the
+# repetitions, 7). Each OTHER_BRISKO (the brisko of another build, say the
+# one before a change) runs beside it in the same rounds, as its own row.
 #
 # Each program runs REPS times, the programs taking turns so that a slow
 # moment of the machine falls on all of them alike, after one unmeasured
@@ -22,6 +24,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-bench"}
+others=("${@:2}")
 reps=${REPS:-7}
 
 for tool in Xvfb openbox xdotool; do
@@ -39,6 +42,11 @@ cmake --build "$build" --target brisko brisko_minimal_dialog brisko_trigger_late
 # name | window title (regular expression) | command
 programs=(
     "brisko|^Calculator$|$build/app/brisko"
+)
+for other in "${others[@]}"; do
+    programs+=("brisko ${other}|^Calculator$|$other")
+done
+programs+=(
     "minimal Qt 6 dialog|^Minimal dialog$|$build/bench/brisko_minimal_dialog"
     "speedcrunch|^SpeedCrunch$|speedcrunch"
     "galculator|^galculator$|galculator"
@@ -122,7 +130,12 @@ echo
 echo "Start to main window mapped, and resident memory 2 s after start"
 echo "(median of $reps runs; $tray_note; $(nproc) CPUs)"
 echo
-printf '%-20s %10s %12s %10s %9s %9s\n' program "mapped ms" "range ms" "RSS MB" "x time" "x RSS"
+width=20
+for entry in "${active[@]}"; do
+    name=${entry%%|*}
+    [ "${#name}" -le "$width" ] || width=${#name}
+done
+printf '%-*s %10s %12s %10s %9s %9s\n' "$width" program "mapped ms" "range ms" "RSS MB" "x time" "x RSS"
 for entry in "${active[@]}"; do
     IFS='|' read -r name title cmd <<<"$entry"
     [ -n "${times[$name]:-}" ] || continue
@@ -134,7 +147,7 @@ for entry in "${active[@]}"; do
         ratio_t=$(awk -v a="$ms" -v b="$floor_ms" 'BEGIN { printf "%.2f", a / b }')
         ratio_m=$(awk -v a="$kb" -v b="$floor_kb" 'BEGIN { printf "%.2f", a / b }')
     fi
-    printf '%-20s %10s %12s %10s %9s %9s\n' "$name" "$ms" "$(range <<<"${times[$name]}")" \
+    printf '%-*s %10s %12s %10s %9s %9s\n' "$width" "$name" "$ms" "$(range <<<"${times[$name]}")" \
         "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$ratio_t" "$ratio_m"
 done
 echo "(x time, x RSS: relative to the minimal Qt 6 dialog)"
@@ -142,20 +155,29 @@ for note in "${notes[@]}"; do
     echo "note: $note"
 done
 
-# The trigger: brisko runs in the tray, its popup hidden between rounds.
+# The trigger: brisko runs in the tray, its popup hidden between rounds;
+# one build's copy ends before the next one's starts (one copy per user).
+stop_brisko() {
+    kill "$brisko_pid" 2>/dev/null || true
+    wait "$brisko_pid" 2>/dev/null || true
+}
 latency=$build/bench/brisko_trigger_latency
 if [ -x "$latency" ] && command -v xclip >/dev/null; then
-    start_brisko "$build/app/brisko"
-    printf '%s' '1+2' | xclip -selection clipboard
-    xdotool mousemove 600 500
-    sleep 0.5
     rounds=${ROUNDS:-40}
     echo
     echo "Trigger to popup mapped on a running brisko ($rounds rounds each, ms)"
-    echo
-    "$latency" key "$rounds" "$build/app/brisko" | awk '{ printf "%-32s median %6s   p95 %6s\n", "F10 (XTEST)", $3, $5 }'
-    "$latency" instant "$rounds" "$build/app/brisko" \
-        | awk '{ printf "%-32s median %6s   p95 %6s\n", "brisko --instant TEXT started", $3, $5 }'
+    for binary in "$build/app/brisko" "${others[@]}"; do
+        start_brisko "$binary"
+        printf '%s' '1+2' | xclip -selection clipboard
+        xdotool mousemove 600 500
+        sleep 0.5
+        echo
+        [ "$binary" = "$build/app/brisko" ] || echo "$binary:"
+        "$latency" key "$rounds" "$binary" | awk '{ printf "%-32s median %6s   p95 %6s\n", "F10 (XTEST)", $3, $5 }'
+        "$latency" instant "$rounds" "$binary" \
+            | awk '{ printf "%-32s median %6s   p95 %6s\n", "brisko --instant TEXT started", $3, $5 }'
+        stop_brisko
+    done
 else
     echo "note: trigger latency skipped (needs libxcb-xtest0-dev for brisko_trigger_latency, and xclip)"
 fi

@@ -2,7 +2,8 @@
 # compiler's .comment and the .note sections as Debian's dh_strip does
 # (lintian: binary-has-unneeded-section).
 find_program(BRISKO_STRIP strip REQUIRED)
-file(GLOB_RECURSE brisko_programs LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*/bin/*")
+file(GLOB_RECURSE brisko_programs LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*/bin/*"
+     "${CPACK_TEMPORARY_DIRECTORY}/*/libexec/*")
 if(NOT brisko_programs)
     message(FATAL_ERROR "no programs to strip under ${CPACK_TEMPORARY_DIRECTORY}")
 endif()

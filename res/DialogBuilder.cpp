@@ -1,5 +1,7 @@
 #include "DialogBuilder.h"
 
+#include "AppIconEngine.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -126,5 +128,5 @@ int GetDlgCtrlID(const QWidget* control)
 
 QIcon LoadAppIcon()
 {
-    return QIcon(QStringLiteral(":/res/brisko.svg"));
+    return QIcon(new CAppIconEngine);
 }

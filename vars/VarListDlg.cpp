@@ -223,7 +223,7 @@ void CVarListCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 }
 
 CVarListDlg::CVarListDlg(QWidget* parent)
-    : QDialog(parent), m_bInputAtDefine(0), m_pList(nullptr), m_hIcon(LoadAppIcon())
+    : QDialog(parent), m_bInputAtDefine(0), m_bCreated(false), m_pList(nullptr), m_hIcon(LoadAppIcon())
 {
     SetDefineHook(&CVarListDlg::DefineHook);
 }
@@ -238,9 +238,29 @@ int CVarListDlg::DefineHook(const char* name, CalcValue& value, void* context, i
 
 bool CVarListDlg::Create(QWidget* parent)
 {
-    if (m_pList)
+    if (m_bCreated)
         return true;
     setParent(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_bCreated = true;
+    return true;
+}
+
+CVarListCtrl* CVarListDlg::GetList()
+{
+    if (!m_pList && m_bCreated)
+        MakeControls();
+    return m_pList;
+}
+
+void CVarListDlg::setVisible(bool visible)
+{
+    if (visible)
+        GetList();
+    QDialog::setVisible(visible);
+}
+
+bool CVarListDlg::MakeControls()
+{
     const QSize client = BuildDialog(this, *FindDialogTemplate(IDD_VARLIST), QPoint(),
         [](const DialogItem& item, QWidget* owner) -> QWidget* {
             return item.id == IDC_VARLIST ? new CVarListCtrl(owner) : nullptr;
@@ -317,7 +337,7 @@ int CVarListDlg::OnDefine(const char* name, CalcValue& value, int isNew)
             value = answer;
         }
     }
-    if (!m_pList)
+    if (!GetList())
         return -2;
     const QString label = QString::fromUtf8(name);
     const int nItem = isNew ? m_pList->InsertItem(m_pList->GetItemCount(), label) : m_pList->FindItem(label);
@@ -342,7 +362,7 @@ void CVarListDlg::OnDblclkList() { EditItem(m_pList->GetFirstSelectedItem()); }
 
 int CVarListDlg::EditItem(int nItem)
 {
-    if (nItem < 0)
+    if (nItem < 0 || !GetList())
         return -1;
     const QString label = m_pList->GetItemText(nItem, 0);
     CalcValue answer;
@@ -357,6 +377,7 @@ int CVarListDlg::EditItem(int nItem)
 
 void CVarListDlg::ClearAll()
 {
+    // Without its controls the dialog has never listed a variable.
     if (!m_pList)
         return;
     // Every listed variable goes, then all rows at once: deleting the rows

@@ -60,15 +60,20 @@ class CVarListDlg : public QDialog {
 public:
     explicit CVarListDlg(QWidget* parent = nullptr);
 
-    // Makes the window's controls, owned by parent; hidden until shown.
+    // The window, owned by parent; hidden until shown. Its controls are
+    // made on first use (shown, a variable defined, the list asked for): a
+    // list view measures its header in the bold face of the Japanese font,
+    // which the start has no other use for (2 MB).
     bool Create(QWidget* parent);
-    bool IsCreated() const { return m_pList != nullptr; }
+    bool IsCreated() const { return m_bCreated; }
 
     int OnDefine(const char* name, CalcValue& value, int isNew);
     void ClearAll();
     int EditItem(int nItem);
 
-    CVarListCtrl* GetList() const { return m_pList; }
+    CVarListCtrl* GetList();   // nullptr before Create
+
+    void setVisible(bool visible) override;
 
     int m_bInputAtDefine;   // ask for the first value of a variable defined by being read
 
@@ -87,8 +92,10 @@ protected:
 
 private:
     static int DefineHook(const char* name, CalcValue& value, void* context, int isNew);
+    bool MakeControls();
 
-    CVarListCtrl* m_pList;   // the list control 1008, once created
+    bool m_bCreated;
+    CVarListCtrl* m_pList;   // the list control 1008, once made
     QIcon m_hIcon;
     CEdgeFollower m_edges;   // the list follows the right and bottom edges
 };

@@ -23,11 +23,16 @@ if [ "$(id -u)" -eq 0 ]; then
     stage=$(mktemp -d /tmp/brisko-wayland-stage.XXXXXX)
     trap 'rm -rf "$stage"' EXIT
     cp "$0" "$(dirname "$0")/harness.sh" "$stage/"
-    cp "$1" "$stage/brisko"
-    chmod 755 "$stage" "$stage/wayland.sh" "$stage/harness.sh" "$stage/brisko"
+    # brisko starts the window program at ../libexec/brisko from its own
+    # directory: both go, in that layout.
+    mkdir "$stage/bin" "$stage/libexec"
+    cp "$1" "$stage/bin/brisko"
+    cp "$(dirname "$(readlink -f "$1")")/../libexec/brisko" "$stage/libexec/brisko"
+    chmod 755 "$stage" "$stage/bin" "$stage/libexec" "$stage/wayland.sh" "$stage/harness.sh" \
+        "$stage/bin/brisko" "$stage/libexec/brisko"
     status=0
     runuser -u "$test_user" -- env -i PATH="$PATH" HOME="/home/$test_user" LANG="${LANG:-C.UTF-8}" \
-        TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" "$stage/wayland.sh" "$stage/brisko" || status=$?
+        TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" "$stage/wayland.sh" "$stage/bin/brisko" || status=$?
     exit "$status"
 fi
 

@@ -1,0 +1,90 @@
+#include "CommandLine.h"
+
+#include "BriskoVersion.h"
+#include "VigilClient.h"
+#include "VigilProtocol.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const s_usage =
+    "Usage: brisko [--instant [TEXT] | --help | --version]\n"
+    "  --instant         show the result of the expression on the clipboard in\n"
+    "                    the running copy's popup (for a desktop shortcut)\n"
+    "  --instant TEXT    the same for TEXT instead of the clipboard\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "In a Wayland session --instant reads the clipboard through wl-paste\n"
+    "(wl-clipboard). It gives up after 2 s when the running copy does not answer;\n"
+    "exit status 0 when the copy took the request, 1 otherwise.\n";
+
+// `brisko --instant [TEXT]`: a short-lived client of the running copy.
+int SendInstant(const char* text)
+{
+    std::string error;
+    std::string clipboard;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!text && wayland && *wayland) {
+        // X clients of a Wayland session see a stale clipboard until an X
+        // window gets the focus: read it from the compositor here instead.
+        switch (ReadWaylandClipboard(&clipboard, 1000)) {
+        case WC_TEXT:
+            text = clipboard.c_str();
+            break;
+        case WC_NO_TEXT:
+            std::fputs("brisko: the clipboard holds no text\n", stderr);
+            return 0;
+        case WC_NO_ANSWER:
+            std::fputs("brisko: the program that owns the clipboard does not hand it over\n", stderr);
+            return 1;
+        case WC_TOO_LONG:
+            std::fprintf(stderr, "brisko: the clipboard text is longer than %zu bytes\n", VIGIL_MAX_TEXT);
+            return 1;
+        case WC_UNAVAILABLE:
+            // The running copy reads the X clipboard instead, which may be stale.
+            std::fputs("brisko: wl-paste (wl-clipboard) is missing; reading the X clipboard\n", stderr);
+            break;
+        }
+    }
+    const std::size_t length = text == clipboard.c_str() ? clipboard.size() : text ? std::strlen(text) : 0;
+    if (VigilSendRequest(text, length, &error) != 0) {
+        std::fprintf(stderr, "brisko: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int HandleCommandLine(int argc, char** argv)
+{
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--help") == 0) {
+            std::fputs(s_usage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[a], "--version") == 0) {
+            std::puts("brisko (Brisko) " BRISKO_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[a], "--instant") == 0) {
+            // The one argument after it is the text, whatever it starts with
+            // (-2+3 is an expression); "--" before it is allowed.
+            int t = a + 1;
+            if (t < argc && std::strcmp(argv[t], "--") == 0)
+                ++t;
+            if (t + 1 < argc) {
+                std::fprintf(stderr, "brisko: --instant takes one text, not %d\n%s", argc - t, s_usage);
+                return 2;
+            }
+            return SendInstant(t < argc ? argv[t] : nullptr);
+        }
+        std::fprintf(stderr, "brisko: unknown option %s\n%s", argv[a], s_usage);
+        return 2;
+    }
+    return RUN_WINDOW;
+}
