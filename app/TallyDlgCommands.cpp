@@ -56,17 +56,14 @@ bool CTallyDlg::EvaluationSuspended()
 
 int CTallyDlg::EvaluateText(const QByteArray& text, int& nErrorPos)
 {
-    CCharReader reader(text.constData(), qstrlen(text.constData()));
-    CCalcEngine engine(&reader, &m_varListDlg);
-    engine.SetAutoDefine(m_bAutoDefine);
-    engine.SetUseVariables(m_bUseVariables);
     m_varListDlg.m_bInputAtDefine = m_bAskOnDefine;
-    CalcValue value;
-    const int ok = engine.Evaluate(value) >= 0;
+    CalcResult result;
+    const int ok = CalcEvaluate(text.constData(), qstrlen(text.constData()), { m_bUseVariables, m_bAutoDefine },
+                                &m_varListDlg, result) >= 0;
     char answer[RESULT_TEXT_SIZE];
-    FormatAnswerText(ok, value, engine.GetErrorCode(), answer, sizeof answer);
+    FormatAnswerText(ok, result.value, result.errorCode, answer, sizeof answer);
     m_strAnswer = answer;
-    nErrorPos = ok ? 0 : engine.GetErrorPosition();
+    nErrorPos = ok ? 0 : result.errorPosition;
     m_trayIcon.SetTip(QString::fromUtf8(m_strAnswer));
     return 1;
 }
