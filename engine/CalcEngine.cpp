@@ -11,10 +11,13 @@ namespace {
 CalcDefineHook s_defineHook = nullptr;
 
 // Ascending byte order for the binary search; entry 0 is never compared.
-const char* const s_functionNames[13] = {
+const int FUNCTION_COUNT = 13;
+const char* const s_functionNames[FUNCTION_COUNT] = {
     "aaa", "abs", "arctan", "cos", "error", "exp", "ln",
     "rand", "round", "sin", "sqr", "sqrt", "trunc",
 };
+// A longer name is refused without an error code.
+const size_t MAX_NAME_BYTES = 255;
 enum {
     FN_ABS = 1, FN_ARCTAN, FN_COS, FN_ERROR, FN_EXP, FN_LN,
     FN_RAND, FN_ROUND, FN_SIN, FN_SQR, FN_SQRT, FN_TRUNC,
@@ -61,7 +64,7 @@ void CalcSeedRand(unsigned seed) { s_rand.Seed(seed); }
 int FindFunction(const char* name)
 {
     int low = 0;
-    int high = 13;
+    int high = FUNCTION_COUNT;
     do {
         const int middle = (low + high) / 2;
         // strcmp's order; most names differ in their first byte already.
@@ -94,7 +97,7 @@ int CalcEvaluate(const char* text, size_t length, const CalcOptions& options, vo
 
 int CCalcEngine::ResolveIdentifier(const char* name, CalcValue& value)
 {
-    if (std::strlen(name) >= 256)
+    if (std::strlen(name) > MAX_NAME_BYTES)
         return -1;
 
     if (value.tag == CV_NONE) {

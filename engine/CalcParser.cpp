@@ -59,6 +59,21 @@ int RealNear(double a, double b)
     return s > m ? (s - m) < 1e-10 : (m - s) < 1e-10;
 }
 
+// Both nestings keep one rule: a level is entered before its construct is
+// parsed and left when the construct ends, whether it succeeded or failed.
+class CNestingLevel {
+public:
+    explicit CNestingLevel(int& depth) : m_depth(depth) { ++m_depth; }
+    ~CNestingLevel() { --m_depth; }
+    CNestingLevel(const CNestingLevel&) = delete;
+    CNestingLevel& operator=(const CNestingLevel&) = delete;
+
+    bool Beyond(int max) const { return m_depth > max; }
+
+private:
+    int& m_depth;
+};
+
 } // namespace
 
 #define ENGINE_INLINE __attribute__((always_inline)) inline
@@ -81,6 +96,26 @@ ENGINE_INLINE int CCalcParser::Test(const TokenSet& set, int code)
         return 0;
     SetError(code);
     return -1;
+}
+
+// The token a form must go on with: consumed when it is there, else code.
+ENGINE_INLINE int CCalcParser::Expect(int token, int code)
+{
+    if (g_token != token) {
+        SetError(code);
+        return -1;
+    }
+    m_scanner.NextToken();
+    return 0;
+}
+
+// "(" expression ")", in parentheses and in a call alike.
+ENGINE_INLINE int CCalcParser::Parenthesised(const TokenSet& follow, CalcValue& result)
+{
+    m_scanner.NextToken();
+    if (Expression(With(follow, s_rightParen), result) < 0)
+        return -1;
+    return Expect(TK_RPAREN, CE_BEG_LEFT_PARENTHESIS);
 }
 
 int CCalcParser::Evaluate(CalcValue& result)
@@ -114,7 +149,8 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_relOps);
-    if (++m_nNestingDepth >= 16) {
+    const CNestingLevel level(m_nNestingDepth);
+    if (level.Beyond(MAX_NESTING_DEPTH)) {
         SetError(CE_NEST_TOO_DEEP);
         return -1;
     }
@@ -156,7 +192,6 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
             return -1;
         result.tag = CV_BOOLEAN;
     }
-    --m_nNestingDepth;
     return 0;
 }
 
@@ -279,14 +314,8 @@ ENGINE_INLINE int CCalcParser::Factor(const TokenSet& follow, CalcValue& result)
         m_scanner.NextToken();
         break;
     case TK_LPAREN:
-        m_scanner.NextToken();
-        if (Expression(With(follow, s_rightParen), result) < 0)
+        if (Parenthesised(follow, result) < 0)
             return -1;
-        if (g_token != TK_RPAREN) {
-            SetError(CE_BEG_LEFT_PARENTHESIS);
-            return -1;
-        }
-        m_scanner.NextToken();
         break;
     case TK_IDENT:
         return IdentifierFactor(follow, result);
@@ -305,8 +334,9 @@ int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
 {
     char name[TOKEN_TEXT_SIZE];
     // A short name is copied as one block of fixed size, without a call.
-    if (g_tokenLength < 32)
-        std::memcpy(name, g_tokenText, 32);
+    const int shortBlock = 32;
+    if (g_tokenLength < shortBlock)
+        std::memcpy(name, g_tokenText, shortBlock);
     else
         std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
     m_scanner.NextToken();
@@ -315,14 +345,8 @@ int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
         return -1;
     }
     if (g_token == TK_LPAREN) {
-        m_scanner.NextToken();
-        if (Expression(With(follow, s_rightParen), result) < 0)
+        if (Parenthesised(follow, result) < 0)
             return -1;
-        if (g_token != TK_RPAREN) {
-            SetError(CE_BEG_LEFT_PARENTHESIS);
-            return -1;
-        }
-        m_scanner.NextToken();
     } else if (g_token == TK_ASSIGN) {
         m_scanner.NextToken();
         if (Expression(follow, result) < 0)
@@ -336,14 +360,13 @@ int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
 int CCalcParser::NotFactor(const TokenSet& follow, CalcValue& result)
 {
     // A run of "!" recurses without passing Expression's nesting limit.
-    if (++m_nNotDepth > MAX_NOT_DEPTH) {
+    const CNestingLevel level(m_nNotDepth);
+    if (level.Beyond(MAX_NOT_DEPTH)) {
         SetError(CE_NEST_TOO_DEEP);
         return -1;
     }
     m_scanner.NextToken();
-    const int r = Factor(follow, result);
-    --m_nNotDepth;
-    if (r < 0)
+    if (Factor(follow, result) < 0)
         return -1;
     if (result.tag != CV_BOOLEAN) {
         SetError(CE_BEG_BOOLEAN_TYPE);

@@ -67,8 +67,8 @@ void FormatReal12(double value, char* buffer, size_t size)
 
 void FormatReal20(double value, char* buffer, size_t size)
 {
-    // printf rounds the exact binary value correctly; the digits are then
-    // laid out in this system's own way.
+    // to_chars rounds the exact binary value correctly to 17 digits; they
+    // are then laid out in this system's own way.
     char sci[48];
     const std::to_chars_result r = std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific, 16);
     *r.ptr = '\0';
