@@ -26,11 +26,11 @@ enum {
 // xorshift32; its top 15 bits give 0..32767.
 struct RandState {
     uint32_t s;
-    RandState() { Seed(static_cast<unsigned>(std::time(nullptr))); }
-    void Seed(unsigned seed)
+    // Seeded from the time at start, mixed so that seconds close together
+    // start far apart; never zero.
+    RandState()
     {
-        // Mixed so that seconds close together start far apart; never zero.
-        uint32_t x = static_cast<uint32_t>(seed) * 2654435761u ^ 0x9E3779B9u;
+        const uint32_t x = static_cast<uint32_t>(std::time(nullptr)) * 2654435761u ^ 0x9E3779B9u;
         s = x != 0 ? x : 1u;
     }
     int Next()
@@ -59,7 +59,6 @@ void SetDefineHook(CalcDefineHook hook) { s_defineHook = hook; }
 CalcDefineHook GetDefineHook() { return s_defineHook; }
 
 int CalcRand() { return s_rand.Next(); }
-void CalcSeedRand(unsigned seed) { s_rand.Seed(seed); }
 
 int FindFunction(const char* name)
 {
@@ -169,7 +168,7 @@ int CCalcEngine::CallFunction(int function, CalcValue& value)
         return -8;
     case FN_EXP:    value.d = std::exp(x); break;
     case FN_LN:     value.d = std::log(x < 0 ? -x : x); break;
-    case FN_RAND:   value.d = CalcRand() / 32767.0 * x; break;
+    case FN_RAND:   value.d = CalcRand() / static_cast<double>(CALC_RAND_MAX) * x; break;
     case FN_ROUND:
         // Halved in 64 bits, so round(1500000000.0) keeps its sign.
         value.i = Low32(TruncateTo64(x + x) >> 1);

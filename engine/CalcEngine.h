@@ -15,7 +15,6 @@ CalcDefineHook GetDefineHook();
 
 // The generator behind "rand": 0..32767 inclusive, seeded from the time at start.
 int CalcRand();
-void CalcSeedRand(unsigned seed);
 
 const int CALC_RAND_MAX = 32767;
 
