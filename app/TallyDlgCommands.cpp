@@ -6,6 +6,7 @@
 #include "InputDlg.h"
 #include "resource.h"
 #include "ResStrings.h"
+#include "Utf8Cut.h"
 
 #include <QFontDialog>
 #include <QLineEdit>
@@ -114,10 +115,9 @@ void CTallyDlg::SelectInEditor(int nErrorPos)
         m_pEditor->setTextCursor(cursor);
         return;
     }
-    while (byte > 0 && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80)
-        --byte;
+    byte = static_cast<int>(Utf8Cut(text.constData(), static_cast<size_t>(byte)));
     int end = byte + 1;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    while (end < text.size() && Utf8Continues(text[end]))
         ++end;
     const int start = QString::fromUtf8(text.constData(), byte).length();
     const int length = QString::fromUtf8(text.constData() + byte, end - byte).length();

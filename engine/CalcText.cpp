@@ -1,6 +1,7 @@
 #include "CalcText.h"
 
 #include "CalcError.h"
+#include "Utf8Cut.h"
 
 #include <charconv>
 #include <cstdio>
@@ -187,13 +188,7 @@ void FormatInstantText(const char* expr, int ok, const CalcValue& value, int err
     const char* tail = ": ";
     size_t shown = length;
     if (length > INSTANT_EXPR_BYTES) {
-        // Back off to the start of a UTF-8 sequence, at most three bytes.
-        shown = INSTANT_EXPR_BYTES;
-        const unsigned char* u = reinterpret_cast<const unsigned char*>(expr);
-        for (int back = 0; back < 3 && shown > 0 && (u[shown] & 0xC0) == 0x80; ++back)
-            --shown;
-        if ((u[shown] & 0xC0) == 0x80)
-            shown = INSTANT_EXPR_BYTES;   // not UTF-8 at all: cut where the count says
+        shown = Utf8Cut(expr, INSTANT_EXPR_BYTES);
         tail = "... : ";
     }
     Append(display, size, expr, shown);
