@@ -59,21 +59,6 @@ int RealNear(double a, double b)
     return s > m ? (s - m) < 1e-10 : (m - s) < 1e-10;
 }
 
-// Both nestings keep one rule: a level is entered before its construct is
-// parsed and left when the construct ends, whether it succeeded or failed.
-class CNestingLevel {
-public:
-    explicit CNestingLevel(int& depth) : m_depth(depth) { ++m_depth; }
-    ~CNestingLevel() { --m_depth; }
-    CNestingLevel(const CNestingLevel&) = delete;
-    CNestingLevel& operator=(const CNestingLevel&) = delete;
-
-    bool Beyond(int max) const { return m_depth > max; }
-
-private:
-    int& m_depth;
-};
-
 } // namespace
 
 #define ENGINE_INLINE __attribute__((always_inline)) inline
@@ -96,6 +81,18 @@ ENGINE_INLINE int CCalcParser::Test(const TokenSet& set, int code)
         return 0;
     SetError(code);
     return -1;
+}
+
+// Both nestings keep one rule: a level is entered before its construct is
+// parsed and left when the construct has been parsed. A failure ends the
+// whole evaluation, so that way out gives nothing back.
+ENGINE_INLINE int CCalcParser::EnterLevel(int& depth, int max)
+{
+    if (++depth > max) {
+        SetError(CE_NEST_TOO_DEEP);
+        return -1;
+    }
+    return 0;
 }
 
 // The token a form must go on with: consumed when it is there, else code.
@@ -149,11 +146,8 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_relOps);
-    const CNestingLevel level(m_nNestingDepth);
-    if (level.Beyond(MAX_NESTING_DEPTH)) {
-        SetError(CE_NEST_TOO_DEEP);
+    if (EnterLevel(m_nNestingDepth, MAX_NESTING_DEPTH) < 0)
         return -1;
-    }
     if (SimpleExpression(L, result) < 0)
         return -1;
     if (InGroup<s_relOps>(g_token)) {
@@ -192,6 +186,7 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
             return -1;
         result.tag = CV_BOOLEAN;
     }
+    --m_nNestingDepth;
     return 0;
 }
 
@@ -360,11 +355,8 @@ int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
 int CCalcParser::NotFactor(const TokenSet& follow, CalcValue& result)
 {
     // A run of "!" recurses without passing Expression's nesting limit.
-    const CNestingLevel level(m_nNotDepth);
-    if (level.Beyond(MAX_NOT_DEPTH)) {
-        SetError(CE_NEST_TOO_DEEP);
+    if (EnterLevel(m_nNotDepth, MAX_NOT_DEPTH) < 0)
         return -1;
-    }
     m_scanner.NextToken();
     if (Factor(follow, result) < 0)
         return -1;
@@ -373,6 +365,7 @@ int CCalcParser::NotFactor(const TokenSet& follow, CalcValue& result)
         return -1;
     }
     Unary(UOP_NOT, result);
+    --m_nNotDepth;
     return Test(follow, CE_SYNTAX_ERROR);
 }
 

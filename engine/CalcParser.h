@@ -48,6 +48,7 @@ private:
     inline int Parenthesised(const TokenSet& follow, CalcValue& result);
     int Test(const TokenSet& set, int code);
     inline int Expect(int token, int code);
+    inline int EnterLevel(int& depth, int max);
 
     inline int Unary(int code, CalcValue& value);
     inline int Binary(int code, CalcValue& left, CalcValue& right, int side);
