@@ -81,19 +81,6 @@ int FindFunction(const char* name)
     return -1;
 }
 
-int CalcEvaluate(const char* text, size_t length, const CalcOptions& options, void* defineContext,
-                 CalcResult& result)
-{
-    CCharReader reader(text, length);
-    CCalcEngine engine(&reader, defineContext);
-    engine.SetUseVariables(options.useVariables);
-    engine.SetAutoDefine(options.autoDefine);
-    const int rc = engine.Evaluate(result.value);
-    result.errorCode = engine.GetErrorCode();
-    result.errorPosition = engine.GetErrorPosition();
-    return rc;
-}
-
 int CCalcEngine::ResolveIdentifier(const char* name, CalcValue& value)
 {
     if (std::strlen(name) > MAX_NAME_BYTES)

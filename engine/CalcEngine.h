@@ -55,6 +55,17 @@ struct CalcResult {
 
 // Every caller's way to evaluate: builds an engine over length bytes of text,
 // with the define hook handed defineContext, evaluates once and reads it.
-// Returns Evaluate's result, negative for failure.
-int CalcEvaluate(const char* text, size_t length, const CalcOptions& options, void* defineContext,
-                 CalcResult& result);
+// Returns Evaluate's result, negative for failure. Inline, so that a short
+// expression pays for no more calls than the engine's own.
+inline int CalcEvaluate(const char* text, size_t length, const CalcOptions& options, void* defineContext,
+                        CalcResult& result)
+{
+    CCharReader reader(text, length);
+    CCalcEngine engine(&reader, defineContext);
+    engine.SetUseVariables(options.useVariables);
+    engine.SetAutoDefine(options.autoDefine);
+    const int rc = engine.Evaluate(result.value);
+    result.errorCode = engine.GetErrorCode();
+    result.errorPosition = engine.GetErrorPosition();
+    return rc;
+}
