@@ -131,14 +131,24 @@ void FormatReal20(double value, char* buffer, size_t size)
     Copy(buffer, size, out);
 }
 
-void FormatResultText(const CalcValue& value, char* buffer, size_t size)
+namespace {
+
+// The two text forms of a value differ only in how a real is written.
+void FormatValue(const CalcValue& value, void (*formatReal)(double, char*, size_t), char* buffer, size_t size)
 {
     if (value.tag == CV_REAL)
-        FormatReal12(value.d, buffer, size);
+        formatReal(value.d, buffer, size);
     else if (value.tag == CV_BOOLEAN)
         Copy(buffer, size, value.i ? "true" : "false");
     else
         FormatInteger(value, buffer, size);
+}
+
+} // namespace
+
+void FormatResultText(const CalcValue& value, char* buffer, size_t size)
+{
+    FormatValue(value, FormatReal12, buffer, size);
 }
 
 void FormatAnswerText(int ok, const CalcValue& value, int errorCode, char* buffer, size_t size)
@@ -153,12 +163,7 @@ void FormatAnswerText(int ok, const CalcValue& value, int errorCode, char* buffe
 
 void FormatListValue(const CalcValue& value, char* buffer, size_t size)
 {
-    if (value.tag == CV_REAL)
-        FormatReal20(value.d, buffer, size);
-    else if (value.tag == CV_BOOLEAN)
-        Copy(buffer, size, value.i ? "true" : "false");
-    else
-        FormatInteger(value, buffer, size);
+    FormatValue(value, FormatReal20, buffer, size);
 }
 
 void ReplaceUnprintable(char* text)
