@@ -103,15 +103,13 @@ void CTallyDlg::InstantEvaluate(const QByteArray& expr)
 {
     if (EvaluationSuspended())
         return;
-    CCharReader reader(expr.constData(), qstrlen(expr.constData()));
-    CCalcEngine engine(&reader, &m_varListDlg);
-    engine.SetAutoDefine(0);
-    engine.SetUseVariables(m_bUseVariables);
     m_varListDlg.m_bInputAtDefine = m_bAskOnDefine;
-    CalcValue value;
-    const int ok = engine.Evaluate(value) >= 0;
+    CalcResult result;
+    // Automatic definition off, as for clipboard input: the text may come from anywhere.
+    const int ok = CalcEvaluate(expr.constData(), qstrlen(expr.constData()), { m_bUseVariables, 0 },
+                                &m_varListDlg, result) >= 0;
     char display[DISPLAY_TEXT_SIZE];
-    FormatInstantText(expr.constData(), ok, value, engine.GetErrorCode(), display, sizeof display);
+    FormatInstantText(expr.constData(), ok, result.value, result.errorCode, display, sizeof display);
     m_resultTip.SetText(QString::fromUtf8(display));
     const QPoint point = PointerPosition();
     m_resultTip.ShowAt(&point);

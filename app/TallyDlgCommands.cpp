@@ -6,6 +6,7 @@
 #include "InputDlg.h"
 #include "resource.h"
 #include "ResStrings.h"
+#include "Utf8Cut.h"
 
 #include <QFontDialog>
 #include <QLineEdit>
@@ -56,17 +57,14 @@ bool CTallyDlg::EvaluationSuspended()
 
 int CTallyDlg::EvaluateText(const QByteArray& text, int& nErrorPos)
 {
-    CCharReader reader(text.constData(), qstrlen(text.constData()));
-    CCalcEngine engine(&reader, &m_varListDlg);
-    engine.SetAutoDefine(m_bAutoDefine);
-    engine.SetUseVariables(m_bUseVariables);
     m_varListDlg.m_bInputAtDefine = m_bAskOnDefine;
-    CalcValue value;
-    const int ok = engine.Evaluate(value) >= 0;
+    CalcResult result;
+    const int ok = CalcEvaluate(text.constData(), qstrlen(text.constData()), { m_bUseVariables, m_bAutoDefine },
+                                &m_varListDlg, result) >= 0;
     char answer[RESULT_TEXT_SIZE];
-    FormatAnswerText(ok, value, engine.GetErrorCode(), answer, sizeof answer);
+    FormatAnswerText(ok, result.value, result.errorCode, answer, sizeof answer);
     m_strAnswer = answer;
-    nErrorPos = ok ? 0 : engine.GetErrorPosition();
+    nErrorPos = ok ? 0 : result.errorPosition;
     m_trayIcon.SetTip(QString::fromUtf8(m_strAnswer));
     return 1;
 }
@@ -117,10 +115,9 @@ void CTallyDlg::SelectInEditor(int nErrorPos)
         m_pEditor->setTextCursor(cursor);
         return;
     }
-    while (byte > 0 && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80)
-        --byte;
+    byte = static_cast<int>(Utf8Cut(text.constData(), static_cast<size_t>(byte)));
     int end = byte + 1;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    while (end < text.size() && Utf8Continues(text[end]))
         ++end;
     const int start = QString::fromUtf8(text.constData(), byte).length();
     const int length = QString::fromUtf8(text.constData() + byte, end - byte).length();

@@ -229,15 +229,16 @@ const std::string& LargeIntegerText()
 // ---------------------------------------------------------------------------
 // What is timed
 
-// One evaluation as the windows do it: a reader and an engine on the stack.
-inline int EvaluateWithEngine(const std::string& text, CalcValue& result, int& position)
+// One evaluation as the windows do it.
+inline int EvaluateWithEngine(const std::string& text, CalcValue& value, int& position)
 {
-    CCharReader reader(text.data(), text.size());
-    CCalcEngine engine(&reader, nullptr);
-    engine.SetUseVariables(1);
-    const int rc = engine.Evaluate(result);
-    position = engine.GetErrorPosition();
-    return rc < 0 ? engine.GetErrorCode() : -1;
+    CalcOptions options;
+    options.useVariables = 1;
+    CalcResult result;
+    const int rc = CalcEvaluate(text.data(), text.size(), options, nullptr, result);
+    value = result.value;
+    position = result.errorPosition;
+    return rc < 0 ? result.errorCode : -1;
 }
 
 inline int EvaluateWithEngine(const std::string& text, CalcValue& result)

@@ -21,11 +21,8 @@ namespace {
 
 bool Evaluate(CVarListDlg& dlg, const std::string& text)
 {
-    CCharReader reader(text.data(), text.size());
-    CCalcEngine engine(&reader, &dlg);
-    engine.SetUseVariables(1);
-    CalcValue value;
-    return engine.Evaluate(value) >= 0;
+    CalcResult result;
+    return CalcEvaluate(text.data(), text.size(), { 1, 0 }, &dlg, result) >= 0;
 }
 
 // Runs step and the events it left (the view's layout and painting); ms.

@@ -1,6 +1,7 @@
 #include "ResultTip.h"
 
 #include "FontCacheTrim.h"
+#include "Utf8Cut.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -131,10 +132,7 @@ void CResultTip::OnPaint()
     QString text = windowTitle();
     QByteArray bytes = text.toUtf8();
     if (bytes.size() > TEXT_BYTES) {
-        int cut = TEXT_BYTES;
-        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        bytes.truncate(cut);
+        bytes.truncate(static_cast<qsizetype>(Utf8Cut(bytes.constData(), TEXT_BYTES)));
         text = QString::fromUtf8(bytes);
     }
     painter.setFont(font());

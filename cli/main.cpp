@@ -131,13 +131,13 @@ void JsonString(std::string& out, const char* text)
 // Evaluates one text and prints its line; true when it succeeded.
 bool EvaluateOne(const Options& options, const char* text, std::string& out)
 {
-    CCharReader reader(text, std::strlen(text));
-    CCalcEngine engine(&reader, nullptr);
-    engine.SetUseVariables(options.bUseVariables);
-    engine.SetAutoDefine(options.format == FORMAT_INSTANT ? 0 : options.bAutoDefine);
-    CalcValue value;
-    const int ok = engine.Evaluate(value) >= 0;
-    const int code = engine.GetErrorCode();
+    CalcOptions calc;
+    calc.useVariables = options.bUseVariables;
+    calc.autoDefine = options.format == FORMAT_INSTANT ? 0 : options.bAutoDefine;
+    CalcResult result;
+    const int ok = CalcEvaluate(text, std::strlen(text), calc, nullptr, result) >= 0;
+    const CalcValue& value = result.value;
+    const int code = result.errorCode;
 
     char shown[DISPLAY_TEXT_SIZE];
     switch (options.format) {
@@ -167,7 +167,7 @@ bool EvaluateOne(const Options& options, const char* text, std::string& out)
     else
         std::snprintf(payload, sizeof payload, "%d", static_cast<int>(value.i));
     char numbers[64];
-    std::snprintf(numbers, sizeof numbers, ",\"error\":%d,\"position\":%d}\n", code, engine.GetErrorPosition());
+    std::snprintf(numbers, sizeof numbers, ",\"error\":%d,\"position\":%d}\n", code, result.errorPosition);
     out += ok ? "{\"ok\":true,\"tag\":\"" : "{\"ok\":false,\"tag\":\"";
     out += TagName(value.tag);
     out += "\",\"value\":";

@@ -11,10 +11,13 @@ namespace {
 CalcDefineHook s_defineHook = nullptr;
 
 // Ascending byte order for the binary search; entry 0 is never compared.
-const char* const s_functionNames[13] = {
+const int FUNCTION_COUNT = 13;
+const char* const s_functionNames[FUNCTION_COUNT] = {
     "aaa", "abs", "arctan", "cos", "error", "exp", "ln",
     "rand", "round", "sin", "sqr", "sqrt", "trunc",
 };
+// A longer name is refused without an error code.
+const size_t MAX_NAME_BYTES = 255;
 enum {
     FN_ABS = 1, FN_ARCTAN, FN_COS, FN_ERROR, FN_EXP, FN_LN,
     FN_RAND, FN_ROUND, FN_SIN, FN_SQR, FN_SQRT, FN_TRUNC,
@@ -23,11 +26,11 @@ enum {
 // xorshift32; its top 15 bits give 0..32767.
 struct RandState {
     uint32_t s;
-    RandState() { Seed(static_cast<unsigned>(std::time(nullptr))); }
-    void Seed(unsigned seed)
+    // Seeded from the time at start, mixed so that seconds close together
+    // start far apart; never zero.
+    RandState()
     {
-        // Mixed so that seconds close together start far apart; never zero.
-        uint32_t x = static_cast<uint32_t>(seed) * 2654435761u ^ 0x9E3779B9u;
+        const uint32_t x = static_cast<uint32_t>(std::time(nullptr)) * 2654435761u ^ 0x9E3779B9u;
         s = x != 0 ? x : 1u;
     }
     int Next()
@@ -56,12 +59,11 @@ void SetDefineHook(CalcDefineHook hook) { s_defineHook = hook; }
 CalcDefineHook GetDefineHook() { return s_defineHook; }
 
 int CalcRand() { return s_rand.Next(); }
-void CalcSeedRand(unsigned seed) { s_rand.Seed(seed); }
 
 int FindFunction(const char* name)
 {
     int low = 0;
-    int high = 13;
+    int high = FUNCTION_COUNT;
     do {
         const int middle = (low + high) / 2;
         // strcmp's order; most names differ in their first byte already.
@@ -81,7 +83,7 @@ int FindFunction(const char* name)
 
 int CCalcEngine::ResolveIdentifier(const char* name, CalcValue& value)
 {
-    if (std::strlen(name) >= 256)
+    if (std::strlen(name) > MAX_NAME_BYTES)
         return -1;
 
     if (value.tag == CV_NONE) {
@@ -153,7 +155,7 @@ int CCalcEngine::CallFunction(int function, CalcValue& value)
         return -8;
     case FN_EXP:    value.d = std::exp(x); break;
     case FN_LN:     value.d = std::log(x < 0 ? -x : x); break;
-    case FN_RAND:   value.d = CalcRand() / 32767.0 * x; break;
+    case FN_RAND:   value.d = CalcRand() / static_cast<double>(CALC_RAND_MAX) * x; break;
     case FN_ROUND:
         // Halved in 64 bits, so round(1500000000.0) keeps its sign.
         value.i = Low32(TruncateTo64(x + x) >> 1);

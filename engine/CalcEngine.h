@@ -2,6 +2,8 @@
 
 #include "CalcParser.h"
 
+#include <cstddef>
+
 // The process-wide define hook: told of every definition and assignment.
 // value is CV_NONE when a variable is defined by being read (the hook supplies
 // its first value), otherwise the assigned value, to be left unchanged.
@@ -13,7 +15,6 @@ CalcDefineHook GetDefineHook();
 
 // The generator behind "rand": 0..32767 inclusive, seeded from the time at start.
 int CalcRand();
-void CalcSeedRand(unsigned seed);
 
 const int CALC_RAND_MAX = 32767;
 
@@ -38,3 +39,33 @@ private:
 
 // The function table's index of name, or -1 when name is no built-in.
 int FindFunction(const char* name);
+
+// The options of one evaluation; both off unless set.
+struct CalcOptions {
+    int useVariables = 0;
+    int autoDefine = 0;
+};
+
+// What one evaluation leaves for its caller.
+struct CalcResult {
+    CalcValue value;         // used only after success
+    int errorCode = 0;       // the code set last; after success too (a swallowed scanner error)
+    int errorPosition = 0;   // characters the scanner had read when it stopped
+};
+
+// Every caller's way to evaluate: builds an engine over length bytes of text,
+// with the define hook handed defineContext, evaluates once and reads it.
+// Returns Evaluate's result, negative for failure. Inline, so that a short
+// expression pays for no more calls than the engine's own.
+inline int CalcEvaluate(const char* text, size_t length, const CalcOptions& options, void* defineContext,
+                        CalcResult& result)
+{
+    CCharReader reader(text, length);
+    CCalcEngine engine(&reader, defineContext);
+    engine.SetUseVariables(options.useVariables);
+    engine.SetAutoDefine(options.autoDefine);
+    const int rc = engine.Evaluate(result.value);
+    result.errorCode = engine.GetErrorCode();
+    result.errorPosition = engine.GetErrorPosition();
+    return rc;
+}

@@ -83,6 +83,38 @@ ENGINE_INLINE int CCalcParser::Test(const TokenSet& set, int code)
     return -1;
 }
 
+// Both nestings keep one rule: a level is entered before its construct is
+// parsed and left when the construct has been parsed. A failure ends the
+// whole evaluation, so that way out gives nothing back.
+ENGINE_INLINE int CCalcParser::EnterLevel(int& depth, int max)
+{
+    if (++depth > max) {
+        SetError(CE_NEST_TOO_DEEP);
+        return -1;
+    }
+    return 0;
+}
+
+// The token a form must go on with: consumed when it is there, else code.
+ENGINE_INLINE int CCalcParser::Expect(int token, int code)
+{
+    if (g_token != token) {
+        SetError(code);
+        return -1;
+    }
+    m_scanner.NextToken();
+    return 0;
+}
+
+// "(" expression ")", in parentheses and in a call alike.
+ENGINE_INLINE int CCalcParser::Parenthesised(const TokenSet& follow, CalcValue& result)
+{
+    m_scanner.NextToken();
+    if (Expression(With(follow, s_rightParen), result) < 0)
+        return -1;
+    return Expect(TK_RPAREN, CE_BEG_LEFT_PARENTHESIS);
+}
+
 int CCalcParser::Evaluate(CalcValue& result)
 {
     const TokenSet follow(2, TK_BACKSLASH, TK_END);
@@ -114,10 +146,8 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_relOps);
-    if (++m_nNestingDepth >= 16) {
-        SetError(CE_NEST_TOO_DEEP);
+    if (EnterLevel(m_nNestingDepth, MAX_NESTING_DEPTH) < 0)
         return -1;
-    }
     if (SimpleExpression(L, result) < 0)
         return -1;
     if (InGroup<s_relOps>(g_token)) {
@@ -279,14 +309,8 @@ ENGINE_INLINE int CCalcParser::Factor(const TokenSet& follow, CalcValue& result)
         m_scanner.NextToken();
         break;
     case TK_LPAREN:
-        m_scanner.NextToken();
-        if (Expression(With(follow, s_rightParen), result) < 0)
+        if (Parenthesised(follow, result) < 0)
             return -1;
-        if (g_token != TK_RPAREN) {
-            SetError(CE_BEG_LEFT_PARENTHESIS);
-            return -1;
-        }
-        m_scanner.NextToken();
         break;
     case TK_IDENT:
         return IdentifierFactor(follow, result);
@@ -305,8 +329,9 @@ int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
 {
     char name[TOKEN_TEXT_SIZE];
     // A short name is copied as one block of fixed size, without a call.
-    if (g_tokenLength < 32)
-        std::memcpy(name, g_tokenText, 32);
+    const int shortBlock = 32;
+    if (g_tokenLength < shortBlock)
+        std::memcpy(name, g_tokenText, shortBlock);
     else
         std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
     m_scanner.NextToken();
@@ -315,14 +340,8 @@ int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
         return -1;
     }
     if (g_token == TK_LPAREN) {
-        m_scanner.NextToken();
-        if (Expression(With(follow, s_rightParen), result) < 0)
+        if (Parenthesised(follow, result) < 0)
             return -1;
-        if (g_token != TK_RPAREN) {
-            SetError(CE_BEG_LEFT_PARENTHESIS);
-            return -1;
-        }
-        m_scanner.NextToken();
     } else if (g_token == TK_ASSIGN) {
         m_scanner.NextToken();
         if (Expression(follow, result) < 0)
@@ -336,20 +355,17 @@ int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
 int CCalcParser::NotFactor(const TokenSet& follow, CalcValue& result)
 {
     // A run of "!" recurses without passing Expression's nesting limit.
-    if (++m_nNotDepth > MAX_NOT_DEPTH) {
-        SetError(CE_NEST_TOO_DEEP);
+    if (EnterLevel(m_nNotDepth, MAX_NOT_DEPTH) < 0)
         return -1;
-    }
     m_scanner.NextToken();
-    const int r = Factor(follow, result);
-    --m_nNotDepth;
-    if (r < 0)
+    if (Factor(follow, result) < 0)
         return -1;
     if (result.tag != CV_BOOLEAN) {
         SetError(CE_BEG_BOOLEAN_TYPE);
         return -1;
     }
     Unary(UOP_NOT, result);
+    --m_nNotDepth;
     return Test(follow, CE_SYNTAX_ERROR);
 }
 

@@ -5,6 +5,12 @@
 #include "CalcValue.h"
 #include "TokenSet.h"
 
+// Deepest level of Expression accepted: a statement is level 1 and every
+// parenthesis, argument and assignment adds one.
+const int MAX_NESTING_DEPTH = 15;
+// Longest run of "!" accepted; a run nests Factor without passing Expression.
+const int MAX_NOT_DEPTH = 256;
+
 // Evaluates while it parses: every routine computes the value of what it has
 // read and is given the set of tokens that may follow it.
 class CCalcParser {
@@ -39,16 +45,16 @@ private:
     int SignedTerm(const TokenSet& follow, CalcValue& result);
     int IdentifierFactor(const TokenSet& follow, CalcValue& result);
     int NotFactor(const TokenSet& follow, CalcValue& result);
+    inline int Parenthesised(const TokenSet& follow, CalcValue& result);
     int Test(const TokenSet& set, int code);
+    inline int Expect(int token, int code);
+    inline int EnterLevel(int& depth, int max);
 
     inline int Unary(int code, CalcValue& value);
     inline int Binary(int code, CalcValue& left, CalcValue& right, int side);
     inline void PromoteOperands(CalcValue& left, CalcValue& right, int& commonTag);
 
     CCalcScanner m_scanner;
-    int m_nNestingDepth;
-    int m_nNotDepth;     // "!" in progress; a run of them nests no Expression
+    int m_nNestingDepth;   // Expression levels in progress
+    int m_nNotDepth;       // "!" in progress
 };
-
-// Longest run of "!" accepted before the evaluation fails with Nest Too Deep.
-const int MAX_NOT_DEPTH = 256;

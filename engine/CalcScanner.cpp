@@ -1,5 +1,7 @@
 #include "CalcScanner.h"
 
+#include "CalcError.h"
+
 #include <cfloat>
 
 signed char g_curChar = -1;
@@ -31,7 +33,7 @@ __attribute__((always_inline)) inline int CCalcScanner::ReadExponent(Cursor& at,
         minus = true;
     }
     if (!IsDigit(at.c)) {
-        SetError(3);
+        SetError(CE_BAD_SCALING);
         return -1;
     }
     uint32_t v = 0;   // wraps as a 32-bit integer
@@ -157,25 +159,23 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanReal(Cursor& at, in
 
 int CCalcScanner::FinishReal(size_t read, signed char c, int64_t digits)
 {
-    Cursor at{ m_text, m_length, read, c };
+    Cursor at = At(read, c);
     ScanReal(at, digits);
-    m_read = at.read;
-    g_curChar = at.c;
+    Keep(at);
     return 0;
 }
 
 int CCalcScanner::FinishIdentifier(size_t read, signed char c)
 {
-    Cursor at{ m_text, m_length, read, c };
+    Cursor at = At(read, c);
     ScanIdentifier(at);
-    m_read = at.read;
-    g_curChar = at.c;
+    Keep(at);
     return 0;
 }
 
 int CCalcScanner::FinishToken(size_t read, signed char c)
 {
-    Cursor at{ m_text, m_length, read, c };
+    Cursor at = At(read, c);
 
     for (;;) {
         switch (g_charTables.kind[static_cast<unsigned char>(at.c)]) {
@@ -231,8 +231,7 @@ int CCalcScanner::FinishToken(size_t read, signed char c)
         break;
     }
 
-    m_read = at.read;
-    g_curChar = at.c;
+    Keep(at);
     return 0;
 }
 

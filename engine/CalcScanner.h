@@ -87,6 +87,8 @@ public:
 
 private:
     struct Cursor;
+    inline Cursor At(size_t read, signed char c) const;
+    inline void Keep(const Cursor& at);   // back into the scanner and g_curChar
     int FinishToken(size_t read, signed char c);
     int FinishIdentifier(size_t read, signed char c);
     int FinishReal(size_t read, signed char c, int64_t digits);
@@ -222,13 +224,6 @@ struct CCharTables {
 // could evaluate; visible here so that NextToken can be inlined.
 inline constexpr CCharTables g_charTables;
 
-inline void CCalcScanner::NextChar()
-{
-    g_curChar = m_read < m_length ? static_cast<signed char>(g_charTables.read[m_text[m_read]])
-                                  : static_cast<signed char>(-1);
-    ++m_read;
-}
-
 // A token is scanned from local copies of the cursor and the current
 // character, written back once at its end: the shared variables would
 // otherwise be reloaded after every byte stored into the token's text.
@@ -238,7 +233,8 @@ struct CCalcScanner::Cursor {
     size_t read;
     signed char c;
 
-    // NextChar, with one table giving each byte as it reads.
+    // The one character reader: one table gives each byte as it is kept,
+    // and a read at the end gives -1 and only counts.
     void Next()
     {
         c = read < length ? static_cast<signed char>(g_charTables.read[text[read]]) : static_cast<signed char>(-1);
@@ -246,12 +242,30 @@ struct CCalcScanner::Cursor {
     }
 };
 
+inline CCalcScanner::Cursor CCalcScanner::At(size_t read, signed char c) const
+{
+    return Cursor{ m_text, m_length, read, c };
+}
+
+inline void CCalcScanner::Keep(const Cursor& at)
+{
+    m_read = at.read;
+    g_curChar = at.c;
+}
+
+inline void CCalcScanner::NextChar()
+{
+    Cursor at = At(m_read, g_curChar);
+    at.Next();
+    Keep(at);
+}
+
 // The tokens met most, blanks, one-character tokens and short decimal
 // integers, are read here with the cursor in registers; every other token is
 // finished by a call that leaves nothing to do on return.
 inline int CCalcScanner::NextToken()
 {
-    Cursor at{ m_text, m_length, m_read, g_curChar };
+    Cursor at = At(m_read, g_curChar);
     unsigned kind = g_charTables.kind[static_cast<unsigned char>(at.c)];
     while (kind == CK_BLANK) {
         at.Next();
@@ -260,14 +274,12 @@ inline int CCalcScanner::NextToken()
     if (kind == CK_SINGLE) {
         g_token = g_charTables.token[static_cast<unsigned char>(at.c)];
         at.Next();
-        m_read = at.read;
-        g_curChar = at.c;
+        Keep(at);
         return 0;
     }
     if (kind == CK_END) {
         g_token = TK_END;   // nothing read: every later call ends here again
-        m_read = at.read;
-        g_curChar = at.c;
+        Keep(at);
         return 0;
     }
     if (kind != CK_DIGIT)
@@ -294,8 +306,7 @@ inline int CCalcScanner::NextToken()
     if (g_charTables.bits[static_cast<unsigned char>(at.c)] & CB_AFTER_DIGITS)
         return FinishReal(at.read, at.c, static_cast<int64_t>(p - first) + 1);
     g_token = TK_INTEGER;
-    m_read = at.read;
-    g_curChar = at.c;
+    Keep(at);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "CalcText.h"
 
 #include "CalcError.h"
+#include "Utf8Cut.h"
 
 #include <charconv>
 #include <cstdio>
@@ -67,8 +68,8 @@ void FormatReal12(double value, char* buffer, size_t size)
 
 void FormatReal20(double value, char* buffer, size_t size)
 {
-    // printf rounds the exact binary value correctly; the digits are then
-    // laid out in this system's own way.
+    // to_chars rounds the exact binary value correctly to 17 digits; they
+    // are then laid out in this system's own way.
     char sci[48];
     const std::to_chars_result r = std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific, 16);
     *r.ptr = '\0';
@@ -130,14 +131,24 @@ void FormatReal20(double value, char* buffer, size_t size)
     Copy(buffer, size, out);
 }
 
-void FormatResultText(const CalcValue& value, char* buffer, size_t size)
+namespace {
+
+// The two text forms of a value differ only in how a real is written.
+void FormatValue(const CalcValue& value, void (*formatReal)(double, char*, size_t), char* buffer, size_t size)
 {
     if (value.tag == CV_REAL)
-        FormatReal12(value.d, buffer, size);
+        formatReal(value.d, buffer, size);
     else if (value.tag == CV_BOOLEAN)
         Copy(buffer, size, value.i ? "true" : "false");
     else
         FormatInteger(value, buffer, size);
+}
+
+} // namespace
+
+void FormatResultText(const CalcValue& value, char* buffer, size_t size)
+{
+    FormatValue(value, FormatReal12, buffer, size);
 }
 
 void FormatAnswerText(int ok, const CalcValue& value, int errorCode, char* buffer, size_t size)
@@ -152,12 +163,7 @@ void FormatAnswerText(int ok, const CalcValue& value, int errorCode, char* buffe
 
 void FormatListValue(const CalcValue& value, char* buffer, size_t size)
 {
-    if (value.tag == CV_REAL)
-        FormatReal20(value.d, buffer, size);
-    else if (value.tag == CV_BOOLEAN)
-        Copy(buffer, size, value.i ? "true" : "false");
-    else
-        FormatInteger(value, buffer, size);
+    FormatValue(value, FormatReal20, buffer, size);
 }
 
 void ReplaceUnprintable(char* text)
@@ -187,13 +193,7 @@ void FormatInstantText(const char* expr, int ok, const CalcValue& value, int err
     const char* tail = ": ";
     size_t shown = length;
     if (length > INSTANT_EXPR_BYTES) {
-        // Back off to the start of a UTF-8 sequence, at most three bytes.
-        shown = INSTANT_EXPR_BYTES;
-        const unsigned char* u = reinterpret_cast<const unsigned char*>(expr);
-        for (int back = 0; back < 3 && shown > 0 && (u[shown] & 0xC0) == 0x80; ++back)
-            --shown;
-        if ((u[shown] & 0xC0) == 0x80)
-            shown = INSTANT_EXPR_BYTES;   // not UTF-8 at all: cut where the count says
+        shown = Utf8Cut(expr, INSTANT_EXPR_BYTES);
         tail = "... : ";
     }
     Append(display, size, expr, shown);

@@ -51,16 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     default: SetDefineHook(nullptr); break;
     }
 
-    // The reader takes the bytes as they are, NULs included; the instant
+    // The engine takes the bytes as they are, NULs included; the instant
     // form takes the NUL-terminated text the windows would hand it.
-    CCharReader reader(text, length);
-    CCalcEngine engine(&reader, nullptr);
-    engine.SetUseVariables(options & 1);
-    engine.SetAutoDefine((options >> 1) & 1);
-    CalcValue value;
-    const int ok = engine.Evaluate(value) >= 0;
-    const int code = engine.GetErrorCode();
-    if (engine.GetErrorPosition() <= 0)
+    CalcOptions calc;
+    calc.useVariables = options & 1;
+    calc.autoDefine = (options >> 1) & 1;
+    CalcResult result;
+    const int ok = CalcEvaluate(text, length, calc, nullptr, result) >= 0;
+    const CalcValue& value = result.value;
+    const int code = result.errorCode;
+    if (result.errorPosition <= 0)
         std::abort();
 
     char shown[DISPLAY_TEXT_SIZE];

@@ -1,5 +1,7 @@
 #include "TrayIcon.h"
 
+#include "Utf8Cut.h"
+
 #include <QSystemTrayIcon>
 
 QString CTrayIcon::CutTip(const QString& tip)
@@ -7,10 +9,7 @@ QString CTrayIcon::CutTip(const QString& tip)
     QByteArray bytes = tip.toUtf8();
     if (bytes.size() <= TIP_BYTES)
         return tip;
-    int cut = TIP_BYTES;
-    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-        --cut;
-    bytes.truncate(cut);
+    bytes.truncate(static_cast<qsizetype>(Utf8Cut(bytes.constData(), TIP_BYTES)));
     return QString::fromUtf8(bytes);
 }
 

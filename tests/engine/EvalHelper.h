@@ -26,15 +26,16 @@ struct EvalOptions {
 
 inline EvalOutcome EvaluateText(const std::string& text, const EvalOptions& options = EvalOptions())
 {
-    CCharReader reader(text.data(), text.size());
-    CCalcEngine engine(&reader, options.context);
-    engine.SetUseVariables(options.useVariables);
-    engine.SetAutoDefine(options.autoDefine);
+    CalcOptions calc;
+    calc.useVariables = options.useVariables;
+    calc.autoDefine = options.autoDefine;
+    CalcResult result;
     EvalOutcome out;
-    out.rc = engine.Evaluate(out.value);
+    out.rc = CalcEvaluate(text.data(), text.size(), calc, options.context, result);
     out.ok = out.rc >= 0;
-    out.code = engine.GetErrorCode();
-    out.position = engine.GetErrorPosition();
+    out.value = result.value;
+    out.code = result.errorCode;
+    out.position = result.errorPosition;
     return out;
 }
 

@@ -19,6 +19,14 @@ std::string Repeat(const std::string& piece, int n)
     return s;
 }
 
+std::string Join(const std::string& piece, const std::string& separator, int n)
+{
+    std::string s = piece;
+    for (int k = 1; k < n; ++k)
+        s += separator + piece;
+    return s;
+}
+
 std::string Nested(const std::string& open, const std::string& inner, const std::string& close, int n)
 {
     return Repeat(open, n) + inner + Repeat(close, n);
@@ -304,6 +312,23 @@ TEST_F(Parser, RunsOfNotAreBounded)
     const EvalOutcome over = EvaluateText(Repeat("!", MAX_NOT_DEPTH + 1) + "(1 = 1)");
     EXPECT_FALSE(over.ok);
     EXPECT_EQ(over.code, CE_NEST_TOO_DEEP);
+}
+
+TEST_F(Parser, EveryLevelIsLeftWhenItsConstructEnds)
+{
+    // A depth that is never given back would reach a limit within each text.
+    struct Case { std::string text; bool value; };
+    const Case cases[] = {
+        { Join("!(1=1)", " & ", 300), false },
+        { Join("!(1=1)", "; ", 300), false },
+        { Join("!(1 = 2)", " | ", 300), true },
+        { Join("!((((1=1))))", " & ", 300), false },
+        { Join("!!(sin(0) = 0)", " & ", 300), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        ExpectBoolean(EvaluateText(c.text), c.value);
+    }
 }
 
 TEST_F(Parser, HugeRunsOfOpenersFailWithoutCrashing)

@@ -42,11 +42,8 @@ int main(int argc, char** argv)
     list.Create(&owner);
     const char* text = "radius := 2.5; area := 3.14159265 * radius * radius; ok := area > 10; "
                        "count := 42; tiny := 0.012; x := 1; X := 2";
-    CCharReader reader(text, std::strlen(text));
-    CCalcEngine engine(&reader, &list);
-    engine.SetUseVariables(1);
-    CalcValue value;
-    engine.Evaluate(value);
+    CalcResult result;
+    CalcEvaluate(text, std::strlen(text), { 1, 0 }, &list, result);
     list.move(60, 60);
     list.show();
     list.GetList()->topLevelItem(1)->setSelected(true);

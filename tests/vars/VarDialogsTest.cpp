@@ -25,14 +25,12 @@ struct Outcome {
 
 Outcome Evaluate(CVarListDlg& dlg, const char* text, int autoDefine = 0, int askOnDefine = 0)
 {
-    CCharReader reader(text, std::strlen(text));
-    CCalcEngine engine(&reader, &dlg);
-    engine.SetUseVariables(1);
-    engine.SetAutoDefine(autoDefine);
     dlg.m_bInputAtDefine = askOnDefine;
+    CalcResult result;
     Outcome o;
-    o.ok = engine.Evaluate(o.value) >= 0;
-    o.code = engine.GetErrorCode();
+    o.ok = CalcEvaluate(text, std::strlen(text), { 1, autoDefine }, &dlg, result) >= 0;
+    o.value = result.value;
+    o.code = result.errorCode;
     return o;
 }
 
