@@ -87,10 +87,11 @@ void Motion(xcb_connection_t* c, xcb_window_t root, int dx)
 }
 
 // Moves the pointer to and fro until the popup hides: motions that come
-// before it holds the grab do not count.
+// before it holds the grab do not count. Where the server refused the grab,
+// the popup's own timer hides it within 8 s.
 bool HideByMotion(xcb_connection_t* c, xcb_window_t root, xcb_window_t tip)
 {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
         Motion(c, root, 5);
         Motion(c, root, -5);
         if (AwaitMap(c, false, tip, 30))
