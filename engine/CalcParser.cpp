@@ -209,17 +209,20 @@ ENGINE_INLINE int CCalcParser::SimpleExpression(const TokenSet& follow, CalcValu
 {
     TokenSet L(follow);
     L.Union(s_addOps);
+    // What Term would build from L for its factors, built once for every term.
+    TokenSet factorFollow(L);
+    factorFollow.Union(s_mulOps);
     if (g_token == TK_MINUS || g_token == TK_PLUS) {
         if (SignedTerm(follow, result) < 0)
             return -1;
-    } else if (Term(L, result) < 0) {
+    } else if (Factors(factorFollow, result) < 0) {
         return -1;
     }
     while (InGroup<s_addOps>(g_token)) {
         const int op = g_token;
         m_scanner.NextToken();
         CalcValue right;
-        if (Term(L, right) < 0)
+        if (Factors(factorFollow, right) < 0)
             return -1;
         if (op == TK_OR) {
             if (result.tag != CV_BOOLEAN || right.tag != CV_BOOLEAN) {
@@ -256,6 +259,13 @@ ENGINE_INLINE int CCalcParser::Term(const TokenSet& follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_mulOps);
+    return Factors(L, result);
+}
+
+// A term's factors, given the term's follow set with the multiplying
+// operators already added.
+ENGINE_INLINE int CCalcParser::Factors(const TokenSet& L, CalcValue& result)
+{
     if (Factor(L, result) < 0)
         return -1;
     while (InGroup<s_mulOps>(g_token)) {
