@@ -35,7 +35,7 @@ static_assert(IsFactorStarter(TK_INTEGER) && IsFactorStarter(TK_REAL) && IsFacto
 // token: the words fold into one constant, so the test needs no table in
 // memory.
 template <const TokenSet& Group>
-inline int InGroup(int code)
+inline bool InGroup(int code)
 {
     static_assert(Group.Word(2) == 0 && Group.Word(3) == 0 && Group.Word(4) == 0 && Group.Word(5) == 0
                       && Group.Word(6) == 0 && Group.Word(7) == 0,

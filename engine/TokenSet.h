@@ -57,10 +57,11 @@ public:
 
     // Contains for a code already known to lie below 64, as every token the
     // scanner delivers does: the first two words as one, nothing masked.
-    constexpr int ContainsBelow64(int code) const
+    // Written as a mask test, it compiles to one bit test and a jump.
+    constexpr bool ContainsBelow64(int code) const
     {
         const uint64_t low = m_words[0] | static_cast<uint64_t>(m_words[1]) << 32;
-        return static_cast<int>((low >> code) & 1u);
+        return (low & static_cast<uint64_t>(1) << code) != 0;
     }
 
     constexpr uint32_t Word(int w) const { return m_words[w]; }
