@@ -281,13 +281,14 @@ inline int CCalcScanner::NextToken()
         Keep(at);
         return 0;
     }
-    if (kind == CK_END) {
-        g_token = TK_END;   // nothing read: every later call ends here again
-        Keep(at);
-        return 0;
-    }
-    if (kind != CK_DIGIT)
+    if (kind != CK_DIGIT) {
+        if (kind == CK_END) {
+            g_token = TK_END;   // nothing read: every later call ends here again
+            Keep(at);
+            return 0;
+        }
         return kind == CK_IDENT ? FinishIdentifier(at.read, at.c) : FinishToken(at.read, at.c);
+    }
 
     // At most nine digits, as ScanNumber reads them. They are taken from the
     // text as they stand, since digits are what NextChar would give for
