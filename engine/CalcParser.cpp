@@ -15,23 +15,32 @@ constexpr TokenSet s_addOps(3, TK_PLUS, TK_MINUS, TK_OR);
 constexpr TokenSet s_signs(2, TK_PLUS, TK_MINUS);
 constexpr TokenSet s_rightParen(1, TK_RPAREN);
 
+// Every token the scanner delivers lies below 64.
+constexpr bool TokensBelow64()
+{
+    for (int c = 0; c < 256; ++c)
+        if (g_charTables.token[c] >= 64)
+            return false;
+    return TK_END < 64;
+}
+static_assert(TokensBelow64(), "token codes below 64");
+
 // Factor's cases are exactly these.
 constexpr bool IsFactorStarter(int code) { return s_factorStarters.Contains(code) != 0; }
 static_assert(IsFactorStarter(TK_INTEGER) && IsFactorStarter(TK_REAL) && IsFactorStarter(TK_NOT)
                   && IsFactorStarter(TK_LPAREN) && IsFactorStarter(TK_IDENT) && IsFactorStarter(TK_TILDE),
               "the factor starters");
 
-// Contains for a constant group whose members all lie below 64: the words
-// fold into one constant, so the test needs no table in memory.
+// Contains for a constant group whose members all lie below 64, given a
+// token: the words fold into one constant, so the test needs no table in
+// memory.
 template <const TokenSet& Group>
-inline int InGroup(int code)
+inline bool InGroup(int code)
 {
     static_assert(Group.Word(2) == 0 && Group.Word(3) == 0 && Group.Word(4) == 0 && Group.Word(5) == 0
                       && Group.Word(6) == 0 && Group.Word(7) == 0,
                   "members below 64");
-    constexpr uint64_t mask = Group.Word(0) | static_cast<uint64_t>(Group.Word(1)) << 32;
-    const unsigned m = static_cast<unsigned>(code) & 0xFFu;
-    return m < 64 ? static_cast<int>((mask >> m) & 1u) : 0;
+    return Group.ContainsBelow64(code);
 }
 
 TokenSet With(TokenSet set, const TokenSet& more)
@@ -77,7 +86,7 @@ int CCalcParser::ResolveIdentifier(const char*, CalcValue&)
 
 ENGINE_INLINE int CCalcParser::Test(const TokenSet& set, int code)
 {
-    if (set.Contains(g_token))
+    if (set.ContainsBelow64(g_token))
         return 0;
     SetError(code);
     return -1;
@@ -200,17 +209,20 @@ ENGINE_INLINE int CCalcParser::SimpleExpression(const TokenSet& follow, CalcValu
 {
     TokenSet L(follow);
     L.Union(s_addOps);
+    // What Term would build from L for its factors, built once for every term.
+    TokenSet factorFollow(L);
+    factorFollow.Union(s_mulOps);
     if (g_token == TK_MINUS || g_token == TK_PLUS) {
         if (SignedTerm(follow, result) < 0)
             return -1;
-    } else if (Term(L, result) < 0) {
+    } else if (Factors(factorFollow, result) < 0) {
         return -1;
     }
     while (InGroup<s_addOps>(g_token)) {
         const int op = g_token;
         m_scanner.NextToken();
         CalcValue right;
-        if (Term(L, right) < 0)
+        if (Factors(factorFollow, right) < 0)
             return -1;
         if (op == TK_OR) {
             if (result.tag != CV_BOOLEAN || right.tag != CV_BOOLEAN) {
@@ -247,6 +259,13 @@ ENGINE_INLINE int CCalcParser::Term(const TokenSet& follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_mulOps);
+    return Factors(L, result);
+}
+
+// A term's factors, given the term's follow set with the multiplying
+// operators already added.
+ENGINE_INLINE int CCalcParser::Factors(const TokenSet& L, CalcValue& result)
+{
     if (Factor(L, result) < 0)
         return -1;
     while (InGroup<s_mulOps>(g_token)) {

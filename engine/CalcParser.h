@@ -39,6 +39,7 @@ private:
     int Expression(TokenSet follow, CalcValue& result);
     inline int SimpleExpression(const TokenSet& follow, CalcValue& result);
     inline int Term(const TokenSet& follow, CalcValue& result);
+    inline int Factors(const TokenSet& L, CalcValue& result);
     inline int Factor(const TokenSet& follow, CalcValue& result);
     // The rarer forms, kept out of the inlined code.
     int SecondSimpleExpression(const TokenSet& follow, CalcValue& result);

@@ -74,35 +74,35 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
     g_token = TK_INTEGER;
     uint32_t acc = 0;
 
+    // The digits after "0x" and "0b" are letters and digits, which NextChar
+    // keeps as they are: they are taken from the text, and the character
+    // after them is read as usual.
     if (at.c == '0') {
         at.Next();
-        int c = LowerAscii(at.c);
+        const int c = LowerAscii(at.c);
         if (c == 'x') {
-            at.Next();
-            c = LowerAscii(at.c);
-            for (;;) {
-                if (c >= '0' && c <= '9')
-                    acc = acc * 16u + static_cast<uint32_t>(c - '0');
-                else if (c >= 'a' && c <= 'f')
-                    acc = acc * 16u + static_cast<uint32_t>(c - 'a' + 10);
-                else
+            size_t r = at.read;
+            for (; r < at.length; ++r) {
+                const unsigned v = g_charTables.hex[at.text[r]];
+                if (v > 15)
                     break;
-                at.Next();
-                c = LowerAscii(at.c);
+                acc = acc * 16u + v;
             }
+            at.read = r;
+            at.Next();
             g_tokenInt = static_cast<int32_t>(acc);
             return;
         }
         if (c == 'b') {
-            for (;;) {
-                at.Next();
-                if (at.c == '0')
-                    acc = acc * 2u;
-                else if (at.c == '1')
-                    acc = acc * 2u + 1u;
-                else
+            size_t r = at.read;
+            for (; r < at.length; ++r) {
+                const unsigned v = static_cast<unsigned>(at.text[r]) - '0';
+                if (v > 1)
                     break;
+                acc = acc * 2u + v;
             }
+            at.read = r;
+            at.Next();
             g_tokenInt = static_cast<int32_t>(acc);
             return;
         }

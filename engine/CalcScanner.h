@@ -206,13 +206,17 @@ struct CCharTables {
     unsigned char read[256];   // each byte as NextChar stores it
     unsigned char kind[256];   // by the character as stored
     unsigned char bits[256];   // by the character as stored, or by the byte in the text
-    constexpr CCharTables() : cls{}, token{}, read{}, kind{}, bits{}
+    unsigned char hex[256];    // the value of a hexadecimal digit, 16 for any other byte
+    constexpr CCharTables() : cls{}, token{}, read{}, kind{}, bits{}, hex{}
     {
         for (int i = 0; i < 256; ++i) {
             cls[i] = CharClassOf(i);
             token[i] = CharTokenOf(i);
             read[i] = (CharClassOf(i) & CC_KEEP) ? static_cast<unsigned char>(i) : static_cast<unsigned char>(' ');
             kind[i] = CharKindOf(i);
+            hex[i] = static_cast<unsigned char>(i >= '0' && i <= '9' ? i - '0'
+                                                : i >= 'a' && i <= 'f' ? i - 'a' + 10
+                                                : i >= 'A' && i <= 'F' ? i - 'A' + 10 : 16);
             const bool digit = i >= '0' && i <= '9';
             bits[i] = static_cast<unsigned char>(((CharClassOf(i) & CC_LETTER) || digit || i == '_' ? CB_IDENT : 0)
                                                  | (digit || i == '.' || i == 'e' ? CB_AFTER_DIGITS : 0));
@@ -277,13 +281,14 @@ inline int CCalcScanner::NextToken()
         Keep(at);
         return 0;
     }
-    if (kind == CK_END) {
-        g_token = TK_END;   // nothing read: every later call ends here again
-        Keep(at);
-        return 0;
-    }
-    if (kind != CK_DIGIT)
+    if (kind != CK_DIGIT) {
+        if (kind == CK_END) {
+            g_token = TK_END;   // nothing read: every later call ends here again
+            Keep(at);
+            return 0;
+        }
         return kind == CK_IDENT ? FinishIdentifier(at.read, at.c) : FinishToken(at.read, at.c);
+    }
 
     // At most nine digits, as ScanNumber reads them. They are taken from the
     // text as they stand, since digits are what NextChar would give for

@@ -55,6 +55,15 @@ public:
         return (m_words[m >> 5] >> (m & 31u)) & 1u;
     }
 
+    // Contains for a code already known to lie below 64, as every token the
+    // scanner delivers does: the first two words as one, nothing masked.
+    // Written as a mask test, it compiles to one bit test and a jump.
+    constexpr bool ContainsBelow64(int code) const
+    {
+        const uint64_t low = m_words[0] | static_cast<uint64_t>(m_words[1]) << 32;
+        return (low & static_cast<uint64_t>(1) << code) != 0;
+    }
+
     constexpr uint32_t Word(int w) const { return m_words[w]; }
 
 private:
