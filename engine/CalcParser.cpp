@@ -144,14 +144,20 @@ ENGINE_INLINE int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
         m_scanner.NextToken();
         if (g_token == TK_END)
             break;
-        if (Expression(L, result) < 0)
+        // Inlined here, a statement pays for no call and no copy of L.
+        if (ExpressionBody(L, result) < 0)
             return -1;
     }
     return 0;
 }
 
-// expression -> simple expression [ relop simple expression ]
 int CCalcParser::Expression(TokenSet follow, CalcValue& result)
+{
+    return ExpressionBody(follow, result);
+}
+
+// expression -> simple expression [ relop simple expression ]
+ENGINE_INLINE int CCalcParser::ExpressionBody(const TokenSet& follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_relOps);

@@ -37,6 +37,7 @@ private:
     // and read their follow sets where the caller built them.
     inline int StatementList(TokenSet follow, CalcValue& result);
     int Expression(TokenSet follow, CalcValue& result);
+    inline int ExpressionBody(const TokenSet& follow, CalcValue& result);
     inline int SimpleExpression(const TokenSet& follow, CalcValue& result);
     inline int Term(const TokenSet& follow, CalcValue& result);
     inline int Factors(const TokenSet& L, CalcValue& result);
