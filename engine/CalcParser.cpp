@@ -49,6 +49,14 @@ TokenSet With(TokenSet set, const TokenSet& more)
     return set;
 }
 
+// What a simple expression with this follow set gives its terms' factors.
+inline TokenSet FactorFollow(TokenSet set)
+{
+    set.Union(s_addOps);
+    set.Union(s_mulOps);
+    return set;
+}
+
 // Wrapping 32-bit arithmetic, computed in unsigned.
 inline int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
 inline uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
@@ -140,12 +148,15 @@ ENGINE_INLINE int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
     m_nNestingDepth = 0;
     if (Expression(L, result) < 0)
         return -1;
+    // Inlined here, a statement pays for no call, and the sets Expression
+    // builds from L, the same for every statement, are built once.
+    const TokenSet simpleFollow = With(L, s_relOps);
+    const TokenSet factorFollow = FactorFollow(simpleFollow);
     while (g_token == TK_SEMICOLON || g_token == TK_COMMA) {
         m_scanner.NextToken();
         if (g_token == TK_END)
             break;
-        // Inlined here, a statement pays for no call and no copy of L.
-        if (ExpressionBody(L, result) < 0)
+        if (ExpressionBody(L, simpleFollow, factorFollow, result) < 0)
             return -1;
     }
     return 0;
@@ -153,17 +164,20 @@ ENGINE_INLINE int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
 
 int CCalcParser::Expression(TokenSet follow, CalcValue& result)
 {
-    return ExpressionBody(follow, result);
+    TokenSet L(follow);
+    L.Union(s_relOps);
+    return ExpressionBody(follow, L, FactorFollow(L), result);
 }
 
 // expression -> simple expression [ relop simple expression ]
-ENGINE_INLINE int CCalcParser::ExpressionBody(const TokenSet& follow, CalcValue& result)
+// L is follow with the relational operators, factorFollow what
+// SimpleExpression would build from L for its factors.
+ENGINE_INLINE int CCalcParser::ExpressionBody(const TokenSet& follow, const TokenSet& L,
+                                              const TokenSet& factorFollow, CalcValue& result)
 {
-    TokenSet L(follow);
-    L.Union(s_relOps);
     if (EnterLevel(m_nNestingDepth, MAX_NESTING_DEPTH) < 0)
         return -1;
-    if (SimpleExpression(L, result) < 0)
+    if (SimpleExpressionWith(L, factorFollow, result) < 0)
         return -1;
     if (InGroup<s_relOps>(g_token)) {
         const int op = g_token;
@@ -213,11 +227,14 @@ int CCalcParser::SecondSimpleExpression(const TokenSet& follow, CalcValue& resul
 // simple expression -> [ "+" | "-" ] term { ("+" | "-" | "|") term }
 ENGINE_INLINE int CCalcParser::SimpleExpression(const TokenSet& follow, CalcValue& result)
 {
-    TokenSet L(follow);
-    L.Union(s_addOps);
-    // What Term would build from L for its factors, built once for every term.
-    TokenSet factorFollow(L);
-    factorFollow.Union(s_mulOps);
+    return SimpleExpressionWith(follow, FactorFollow(follow), result);
+}
+
+// factorFollow is what Term would build for its factors from follow with the
+// adding operators, built once for every term.
+ENGINE_INLINE int CCalcParser::SimpleExpressionWith(const TokenSet& follow, const TokenSet& factorFollow,
+                                                    CalcValue& result)
+{
     if (g_token == TK_MINUS || g_token == TK_PLUS) {
         if (SignedTerm(follow, result) < 0)
             return -1;

@@ -37,8 +37,10 @@ private:
     // and read their follow sets where the caller built them.
     inline int StatementList(TokenSet follow, CalcValue& result);
     int Expression(TokenSet follow, CalcValue& result);
-    inline int ExpressionBody(const TokenSet& follow, CalcValue& result);
+    inline int ExpressionBody(const TokenSet& follow, const TokenSet& L, const TokenSet& factorFollow,
+                              CalcValue& result);
     inline int SimpleExpression(const TokenSet& follow, CalcValue& result);
+    inline int SimpleExpressionWith(const TokenSet& follow, const TokenSet& factorFollow, CalcValue& result);
     inline int Term(const TokenSet& follow, CalcValue& result);
     inline int Factors(const TokenSet& L, CalcValue& result);
     inline int Factor(const TokenSet& follow, CalcValue& result);
