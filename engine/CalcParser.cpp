@@ -127,7 +127,9 @@ ENGINE_INLINE int CCalcParser::Expect(int token, int code)
 ENGINE_INLINE int CCalcParser::Parenthesised(const TokenSet& follow, CalcValue& result)
 {
     m_scanner.NextToken();
-    if (Expression(With(follow, s_rightParen), result) < 0)
+    TokenSet inner(follow);
+    inner.Union(s_rightParen);
+    if (Expression(inner, result) < 0)
         return -1;
     return Expect(TK_RPAREN, CE_BEG_LEFT_PARENTHESIS);
 }
@@ -166,7 +168,10 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_relOps);
-    return ExpressionBody(follow, L, FactorFollow(L), result);
+    TokenSet factorFollow(L);
+    factorFollow.Union(s_addOps);
+    factorFollow.Union(s_mulOps);
+    return ExpressionBody(follow, L, factorFollow, result);
 }
 
 // expression -> simple expression [ relop simple expression ]
