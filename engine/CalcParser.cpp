@@ -92,9 +92,9 @@ int CCalcParser::ResolveIdentifier(const char*, CalcValue&)
     return -1;
 }
 
-ENGINE_INLINE int CCalcParser::Test(const TokenSet& set, int code)
+ENGINE_INLINE int CCalcParser::Test(const Cursor& at, const TokenSet& set, int code)
 {
-    if (set.ContainsBelow64(g_token))
+    if (set.ContainsBelow64(at.token))
         return 0;
     SetError(code);
     return -1;
@@ -113,52 +113,56 @@ ENGINE_INLINE int CCalcParser::EnterLevel(int& depth, int max)
 }
 
 // The token a form must go on with: consumed when it is there, else code.
-ENGINE_INLINE int CCalcParser::Expect(int token, int code)
+ENGINE_INLINE int CCalcParser::Expect(Cursor& at, int token, int code)
 {
-    if (g_token != token) {
+    if (at.token != token) {
         SetError(code);
         return -1;
     }
-    m_scanner.NextToken();
+    m_scanner.NextToken(at);
     return 0;
 }
 
 // "(" expression ")", in parentheses and in a call alike.
-ENGINE_INLINE int CCalcParser::Parenthesised(const TokenSet& follow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::Parenthesised(Cursor& at, const TokenSet& follow, CalcValue& result)
 {
-    m_scanner.NextToken();
+    m_scanner.NextToken(at);
     TokenSet inner(follow);
     inner.Union(s_rightParen);
-    if (Expression(inner, result) < 0)
+    m_scanner.Keep(at);
+    const int rc = Expression(inner, result);
+    at = m_scanner.Load();
+    if (rc < 0)
         return -1;
-    return Expect(TK_RPAREN, CE_BEG_LEFT_PARENTHESIS);
+    return Expect(at, TK_RPAREN, CE_BEG_LEFT_PARENTHESIS);
 }
 
 int CCalcParser::Evaluate(CalcValue& result)
 {
     const TokenSet follow(2, TK_BACKSLASH, TK_END);
-    if (StatementList(follow, result) < 0)
-        return -1;
-    return 0;
+    Cursor at = m_scanner.Load();
+    const int rc = StatementList(at, follow, result);
+    m_scanner.Keep(at);
+    return rc < 0 ? -1 : 0;
 }
 
 // statement list -> expression { (";" | ",") expression } [";" | ","]
-ENGINE_INLINE int CCalcParser::StatementList(TokenSet follow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::StatementList(Cursor& at, TokenSet follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_separators);
     m_nNestingDepth = 0;
-    if (Expression(L, result) < 0)
-        return -1;
     // Inlined here, a statement pays for no call, and the sets Expression
-    // builds from L, the same for every statement, are built once.
+    // would build from L, the same for every statement, are built once.
     const TokenSet simpleFollow = With(L, s_relOps);
     const TokenSet factorFollow = FactorFollow(simpleFollow);
-    while (g_token == TK_SEMICOLON || g_token == TK_COMMA) {
-        m_scanner.NextToken();
-        if (g_token == TK_END)
+    if (ExpressionBody(at, L, simpleFollow, factorFollow, result) < 0)
+        return -1;
+    while (at.token == TK_SEMICOLON || at.token == TK_COMMA) {
+        m_scanner.NextToken(at);
+        if (at.token == TK_END)
             break;
-        if (ExpressionBody(L, simpleFollow, factorFollow, result) < 0)
+        if (ExpressionBody(at, L, simpleFollow, factorFollow, result) < 0)
             return -1;
     }
     return 0;
@@ -171,24 +175,30 @@ int CCalcParser::Expression(TokenSet follow, CalcValue& result)
     TokenSet factorFollow(L);
     factorFollow.Union(s_addOps);
     factorFollow.Union(s_mulOps);
-    return ExpressionBody(follow, L, factorFollow, result);
+    Cursor at = m_scanner.Load();
+    const int rc = ExpressionBody(at, follow, L, factorFollow, result);
+    m_scanner.Keep(at);
+    return rc;
 }
 
 // expression -> simple expression [ relop simple expression ]
 // L is follow with the relational operators, factorFollow what
 // SimpleExpression would build from L for its factors.
-ENGINE_INLINE int CCalcParser::ExpressionBody(const TokenSet& follow, const TokenSet& L,
+ENGINE_INLINE int CCalcParser::ExpressionBody(Cursor& at, const TokenSet& follow, const TokenSet& L,
                                               const TokenSet& factorFollow, CalcValue& result)
 {
     if (EnterLevel(m_nNestingDepth, MAX_NESTING_DEPTH) < 0)
         return -1;
-    if (SimpleExpressionWith(L, factorFollow, result) < 0)
+    if (SimpleExpressionWith(at, L, factorFollow, result) < 0)
         return -1;
-    if (InGroup<s_relOps>(g_token)) {
-        const int op = g_token;
-        m_scanner.NextToken();
+    if (InGroup<s_relOps>(at.token)) {
+        const int op = at.token;
+        m_scanner.NextToken(at);
         CalcValue right;
-        if (SecondSimpleExpression(follow, right) < 0)
+        m_scanner.Keep(at);
+        const int rc = SecondSimpleExpression(follow, right);
+        at = m_scanner.Load();
+        if (rc < 0)
             return -1;
         int code;
         if (result.tag == right.tag && IsIntegral(result)) {
@@ -224,33 +234,34 @@ ENGINE_INLINE int CCalcParser::ExpressionBody(const TokenSet& follow, const Toke
     return 0;
 }
 
+// simple expression -> [ "+" | "-" ] term { ("+" | "-" | "|") term }
 int CCalcParser::SecondSimpleExpression(const TokenSet& follow, CalcValue& result)
 {
-    return SimpleExpression(follow, result);
-}
-
-// simple expression -> [ "+" | "-" ] term { ("+" | "-" | "|") term }
-ENGINE_INLINE int CCalcParser::SimpleExpression(const TokenSet& follow, CalcValue& result)
-{
-    return SimpleExpressionWith(follow, FactorFollow(follow), result);
+    Cursor at = m_scanner.Load();
+    const int rc = SimpleExpressionWith(at, follow, FactorFollow(follow), result);
+    m_scanner.Keep(at);
+    return rc;
 }
 
 // factorFollow is what Term would build for its factors from follow with the
 // adding operators, built once for every term.
-ENGINE_INLINE int CCalcParser::SimpleExpressionWith(const TokenSet& follow, const TokenSet& factorFollow,
-                                                    CalcValue& result)
+ENGINE_INLINE int CCalcParser::SimpleExpressionWith(Cursor& at, const TokenSet& follow,
+                                                    const TokenSet& factorFollow, CalcValue& result)
 {
-    if (g_token == TK_MINUS || g_token == TK_PLUS) {
-        if (SignedTerm(follow, result) < 0)
+    if (at.token == TK_MINUS || at.token == TK_PLUS) {
+        m_scanner.Keep(at);
+        const int rc = SignedTerm(follow, result);
+        at = m_scanner.Load();
+        if (rc < 0)
             return -1;
-    } else if (Factors(factorFollow, result) < 0) {
+    } else if (Factors(at, factorFollow, result) < 0) {
         return -1;
     }
-    while (InGroup<s_addOps>(g_token)) {
-        const int op = g_token;
-        m_scanner.NextToken();
+    while (InGroup<s_addOps>(at.token)) {
+        const int op = at.token;
+        m_scanner.NextToken(at);
         CalcValue right;
-        if (Factors(factorFollow, right) < 0)
+        if (Factors(at, factorFollow, right) < 0)
             return -1;
         if (op == TK_OR) {
             if (result.tag != CV_BOOLEAN || right.tag != CV_BOOLEAN) {
@@ -272,10 +283,13 @@ ENGINE_INLINE int CCalcParser::SimpleExpressionWith(const TokenSet& follow, cons
 // The sign applies to the first term only.
 int CCalcParser::SignedTerm(const TokenSet& follow, CalcValue& result)
 {
-    const int sign = g_token;
-    m_scanner.NextToken();
+    Cursor at = m_scanner.Load();
+    const int sign = at.token;
+    m_scanner.NextToken(at);
     // Without TK_OR: a bar right after a signed first term is a syntax error.
-    if (Term(With(follow, s_signs), result) < 0)
+    const int rc = Term(at, With(follow, s_signs), result);
+    m_scanner.Keep(at);
+    if (rc < 0)
         return -1;
     if (sign == TK_MINUS)
         Unary(result.tag == CV_INTEGER ? UOP_INT_NEG : UOP_REAL_NEG, result);
@@ -283,24 +297,24 @@ int CCalcParser::SignedTerm(const TokenSet& follow, CalcValue& result)
 }
 
 // term -> factor { ("*" | "/" | "%" | "&") factor }
-ENGINE_INLINE int CCalcParser::Term(const TokenSet& follow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::Term(Cursor& at, const TokenSet& follow, CalcValue& result)
 {
     TokenSet L(follow);
     L.Union(s_mulOps);
-    return Factors(L, result);
+    return Factors(at, L, result);
 }
 
 // A term's factors, given the term's follow set with the multiplying
 // operators already added.
-ENGINE_INLINE int CCalcParser::Factors(const TokenSet& L, CalcValue& result)
+ENGINE_INLINE int CCalcParser::Factors(Cursor& at, const TokenSet& L, CalcValue& result)
 {
-    if (Factor(L, result) < 0)
+    if (Factor(at, L, result) < 0)
         return -1;
-    while (InGroup<s_mulOps>(g_token)) {
-        const int op = g_token;
-        m_scanner.NextToken();
+    while (InGroup<s_mulOps>(at.token)) {
+        const int op = at.token;
+        m_scanner.NextToken(at);
         CalcValue right;
-        if (Factor(L, right) < 0)
+        if (Factor(at, L, right) < 0)
             return -1;
         int code;
         switch (op) {
@@ -337,41 +351,46 @@ ENGINE_INLINE int CCalcParser::Factors(const TokenSet& L, CalcValue& result)
 //         | "(" expression ")" | "!" factor
 // The factor starters are the cases of the switch; anything else fails with
 // Beg Factor.
-ENGINE_INLINE int CCalcParser::Factor(const TokenSet& follow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::Factor(Cursor& at, const TokenSet& follow, CalcValue& result)
 {
     result.tag = CV_NONE;
     // Tested first, the commonest factor needs no jump through the table.
-    if (g_token == TK_INTEGER) {
+    if (at.token == TK_INTEGER) {
         result.tag = CV_INTEGER;
-        result.i = g_tokenInt;
+        result.i = at.value;
         Unary(UOP_INT_PLUS, result);
-        m_scanner.NextToken();
-        return Test(follow, CE_SYNTAX_ERROR);
+        m_scanner.NextToken(at);
+        return Test(at, follow, CE_SYNTAX_ERROR);
     }
-    switch (g_token) {
+    switch (at.token) {
     case TK_REAL:
         result.tag = CV_REAL;
         result.d = g_tokenReal;
         Unary(UOP_REAL_PLUS, result);
-        m_scanner.NextToken();
+        m_scanner.NextToken(at);
         break;
     case TK_LPAREN:
-        if (Parenthesised(follow, result) < 0)
+        if (Parenthesised(at, follow, result) < 0)
             return -1;
         break;
     case TK_IDENT:
-        return IdentifierFactor(follow, result);
-    case TK_NOT:
-        return NotFactor(follow, result);
+    case TK_NOT: {
+        m_scanner.Keep(at);
+        const int rc = at.token == TK_IDENT ? IdentifierFactor(follow, result) : NotFactor(follow, result);
+        at = m_scanner.Load();
+        return rc;
+    }
     case TK_TILDE:
         break;   // "~" starts a factor but has no form: the follow test rejects it
     default:
         SetError(CE_BEG_FACTOR);
         return -1;
     }
-    return Test(follow, CE_SYNTAX_ERROR);
+    return Test(at, follow, CE_SYNTAX_ERROR);
 }
 
+// Read through the scanner's shared state: the name is in g_tokenText, and
+// ResolveIdentifier may look at the scanner.
 int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
 {
     char name[TOKEN_TEXT_SIZE];
@@ -381,22 +400,26 @@ int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
         std::memcpy(name, g_tokenText, shortBlock);
     else
         std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
-    m_scanner.NextToken();
-    if (g_token == TK_IDENT) {
+    Cursor at = m_scanner.Load();
+    m_scanner.NextToken(at);
+    if (at.token == TK_IDENT) {
+        m_scanner.Keep(at);
         SetError(CE_SYNTAX_ERROR);
         return -1;
     }
-    if (g_token == TK_LPAREN) {
-        if (Parenthesised(follow, result) < 0)
-            return -1;
-    } else if (g_token == TK_ASSIGN) {
-        m_scanner.NextToken();
-        if (Expression(follow, result) < 0)
-            return -1;
+    int rc = 0;
+    if (at.token == TK_LPAREN) {
+        rc = Parenthesised(at, follow, result);
+    } else if (at.token == TK_ASSIGN) {
+        m_scanner.NextToken(at);
+        m_scanner.Keep(at);
+        rc = Expression(follow, result);
+        at = m_scanner.Load();
     }
-    if (ResolveIdentifier(name, result) < 0)
+    m_scanner.Keep(at);
+    if (rc < 0 || ResolveIdentifier(name, result) < 0)
         return -1;
-    return Test(follow, CE_SYNTAX_ERROR);
+    return Test(m_scanner.Load(), follow, CE_SYNTAX_ERROR);
 }
 
 int CCalcParser::NotFactor(const TokenSet& follow, CalcValue& result)
@@ -404,8 +427,11 @@ int CCalcParser::NotFactor(const TokenSet& follow, CalcValue& result)
     // A run of "!" recurses without passing Expression's nesting limit.
     if (EnterLevel(m_nNotDepth, MAX_NOT_DEPTH) < 0)
         return -1;
-    m_scanner.NextToken();
-    if (Factor(follow, result) < 0)
+    Cursor at = m_scanner.Load();
+    m_scanner.NextToken(at);
+    const int rc = Factor(at, follow, result);
+    m_scanner.Keep(at);
+    if (rc < 0)
         return -1;
     if (result.tag != CV_BOOLEAN) {
         SetError(CE_BEG_BOOLEAN_TYPE);
@@ -413,7 +439,7 @@ int CCalcParser::NotFactor(const TokenSet& follow, CalcValue& result)
     }
     Unary(UOP_NOT, result);
     --m_nNotDepth;
-    return Test(follow, CE_SYNTAX_ERROR);
+    return Test(at, follow, CE_SYNTAX_ERROR);
 }
 
 int CCalcParser::ApplyUnary(int code, CalcValue& value)

@@ -32,26 +32,30 @@ protected:
     int SetError(int code) { return m_scanner.SetError(code); }
 
 private:
+    using Cursor = CCalcScanner::Cursor;
+
     // Expression and the routines below it up to Factor make one function
-    // between two levels of parentheses: they are inlined into Expression
-    // and read their follow sets where the caller built them.
-    inline int StatementList(TokenSet follow, CalcValue& result);
+    // between two levels of parentheses: they are inlined into Expression,
+    // read their follow sets where the caller built them, and read the text
+    // through the caller's cursor. A routine that is called, not inlined,
+    // takes the scanner's state from the scanner and hands it back there.
+    inline int StatementList(Cursor& at, TokenSet follow, CalcValue& result);
     int Expression(TokenSet follow, CalcValue& result);
-    inline int ExpressionBody(const TokenSet& follow, const TokenSet& L, const TokenSet& factorFollow,
-                              CalcValue& result);
-    inline int SimpleExpression(const TokenSet& follow, CalcValue& result);
-    inline int SimpleExpressionWith(const TokenSet& follow, const TokenSet& factorFollow, CalcValue& result);
-    inline int Term(const TokenSet& follow, CalcValue& result);
-    inline int Factors(const TokenSet& L, CalcValue& result);
-    inline int Factor(const TokenSet& follow, CalcValue& result);
+    inline int ExpressionBody(Cursor& at, const TokenSet& follow, const TokenSet& L,
+                              const TokenSet& factorFollow, CalcValue& result);
+    inline int SimpleExpressionWith(Cursor& at, const TokenSet& follow, const TokenSet& factorFollow,
+                                    CalcValue& result);
+    inline int Term(Cursor& at, const TokenSet& follow, CalcValue& result);
+    inline int Factors(Cursor& at, const TokenSet& L, CalcValue& result);
+    inline int Factor(Cursor& at, const TokenSet& follow, CalcValue& result);
     // The rarer forms, kept out of the inlined code.
     int SecondSimpleExpression(const TokenSet& follow, CalcValue& result);
     int SignedTerm(const TokenSet& follow, CalcValue& result);
     int IdentifierFactor(const TokenSet& follow, CalcValue& result);
     int NotFactor(const TokenSet& follow, CalcValue& result);
-    inline int Parenthesised(const TokenSet& follow, CalcValue& result);
-    int Test(const TokenSet& set, int code);
-    inline int Expect(int token, int code);
+    inline int Parenthesised(Cursor& at, const TokenSet& follow, CalcValue& result);
+    inline int Test(const Cursor& at, const TokenSet& set, int code);
+    inline int Expect(Cursor& at, int token, int code);
     inline int EnterLevel(int& depth, int max);
 
     inline int Unary(int code, CalcValue& value);

@@ -161,7 +161,7 @@ int CCalcScanner::FinishReal(size_t read, signed char c, int64_t digits)
 {
     Cursor at = At(read, c);
     ScanReal(at, digits);
-    Keep(at);
+    KeepChar(at);
     return 0;
 }
 
@@ -169,7 +169,7 @@ int CCalcScanner::FinishIdentifier(size_t read, signed char c)
 {
     Cursor at = At(read, c);
     ScanIdentifier(at);
-    Keep(at);
+    KeepChar(at);
     return 0;
 }
 
@@ -231,7 +231,7 @@ int CCalcScanner::FinishToken(size_t read, signed char c)
         break;
     }
 
-    Keep(at);
+    KeepChar(at);
     return 0;
 }
 

@@ -77,8 +77,18 @@ public:
         : m_text(stream->m_p), m_length(static_cast<size_t>(stream->m_end - stream->m_p)), m_read(0),
           m_errorCode(0) {}
 
+    // The scanner's state between tokens: the cursor into the text, the
+    // current character and the current token with its integer value. The
+    // parser holds it in locals while it reads, where the shared variables
+    // would be stored and loaded again around every token, and hands it back
+    // with Keep before anything else may look at the scanner.
+    struct Cursor;
+    inline Cursor Load() const;
+    inline void Keep(const Cursor& at);
+
     inline void NextChar();
     inline int NextToken();
+    inline void NextToken(Cursor& at);
     int SetError(int code) { m_errorCode = code; return code; }
 
     int GetErrorCode() const { return m_errorCode; }
@@ -86,12 +96,11 @@ public:
     int GetPosition() const { return static_cast<int>(static_cast<unsigned>(m_read)); }
 
 private:
-    struct Cursor;
-    inline Cursor At(size_t read, signed char c) const;
-    inline void Keep(const Cursor& at);   // back into the scanner and g_curChar
     int FinishToken(size_t read, signed char c);
     int FinishIdentifier(size_t read, signed char c);
     int FinishReal(size_t read, signed char c, int64_t digits);
+    inline Cursor At(size_t read, signed char c) const;
+    inline void KeepChar(const Cursor& at);   // the cursor and the character only
     inline void ScanIdentifier(Cursor& at);
     inline void ScanNumber(Cursor& at);
     inline void ScanReal(Cursor& at, int64_t i);
@@ -236,58 +245,83 @@ struct CCalcScanner::Cursor {
     size_t length;
     size_t read;
     signed char c;
+    int token;   // g_token's value
+    int value;   // g_tokenInt's value
 
     // The one character reader: one table gives each byte as it is kept,
     // and a read at the end gives -1 and only counts.
-    void Next()
+    __attribute__((always_inline)) void Next()
     {
         c = read < length ? static_cast<signed char>(g_charTables.read[text[read]]) : static_cast<signed char>(-1);
         ++read;
     }
 };
 
-inline CCalcScanner::Cursor CCalcScanner::At(size_t read, signed char c) const
+__attribute__((always_inline)) inline CCalcScanner::Cursor CCalcScanner::At(size_t read, signed char c) const
 {
-    return Cursor{ m_text, m_length, read, c };
+    return Cursor{ m_text, m_length, read, c, g_token, g_tokenInt };
 }
 
-inline void CCalcScanner::Keep(const Cursor& at)
+__attribute__((always_inline)) inline CCalcScanner::Cursor CCalcScanner::Load() const
+{
+    return At(m_read, g_curChar);
+}
+
+__attribute__((always_inline)) inline void CCalcScanner::KeepChar(const Cursor& at)
 {
     m_read = at.read;
     g_curChar = at.c;
+}
+
+__attribute__((always_inline)) inline void CCalcScanner::Keep(const Cursor& at)
+{
+    KeepChar(at);
+    g_token = at.token;
+    g_tokenInt = at.value;
 }
 
 inline void CCalcScanner::NextChar()
 {
     Cursor at = At(m_read, g_curChar);
     at.Next();
+    KeepChar(at);
+}
+
+inline int CCalcScanner::NextToken()
+{
+    Cursor at = Load();
+    NextToken(at);
     Keep(at);
+    return 0;
 }
 
 // The tokens met most, blanks, one-character tokens and short decimal
-// integers, are read here with the cursor in registers; every other token is
-// finished by a call that leaves nothing to do on return.
-inline int CCalcScanner::NextToken()
+// integers, are read here in the caller's registers; every other token is
+// finished by a call, whose result is taken back from the shared variables.
+__attribute__((always_inline)) inline void CCalcScanner::NextToken(Cursor& at)
 {
-    Cursor at = At(m_read, g_curChar);
     unsigned kind = g_charTables.kind[static_cast<unsigned char>(at.c)];
     while (kind == CK_BLANK) {
         at.Next();
         kind = g_charTables.kind[static_cast<unsigned char>(at.c)];
     }
     if (kind == CK_SINGLE) {
-        g_token = g_charTables.token[static_cast<unsigned char>(at.c)];
+        at.token = g_charTables.token[static_cast<unsigned char>(at.c)];
         at.Next();
-        Keep(at);
-        return 0;
+        return;
     }
     if (kind != CK_DIGIT) {
         if (kind == CK_END) {
-            g_token = TK_END;   // nothing read: every later call ends here again
-            Keep(at);
-            return 0;
+            at.token = TK_END;   // nothing read: every later call ends here again
+            return;
         }
-        return kind == CK_IDENT ? FinishIdentifier(at.read, at.c) : FinishToken(at.read, at.c);
+        g_tokenInt = at.value;
+        if (kind == CK_IDENT)
+            FinishIdentifier(at.read, at.c);
+        else
+            FinishToken(at.read, at.c);
+        at = Load();
+        return;
     }
 
     // At most nine digits, as ScanNumber reads them. They are taken from the
@@ -307,11 +341,12 @@ inline int CCalcScanner::NextToken()
     }
     at.read = static_cast<size_t>(p - at.text);
     at.Next();
-    g_tokenInt = static_cast<int32_t>(acc);
-    if (g_charTables.bits[static_cast<unsigned char>(at.c)] & CB_AFTER_DIGITS)
-        return FinishReal(at.read, at.c, static_cast<int64_t>(p - first) + 1);
-    g_token = TK_INTEGER;
-    Keep(at);
-    return 0;
+    at.value = static_cast<int32_t>(acc);
+    if (g_charTables.bits[static_cast<unsigned char>(at.c)] & CB_AFTER_DIGITS) {
+        g_tokenInt = at.value;
+        FinishReal(at.read, at.c, static_cast<int64_t>(p - first) + 1);
+        at = Load();
+        return;
+    }
+    at.token = TK_INTEGER;
 }
-
