@@ -42,7 +42,7 @@ public:
         return copy;
     }
 
-    constexpr TokenSet& Union(const TokenSet& other)
+    __attribute__((always_inline)) constexpr TokenSet& Union(const TokenSet& other)
     {
         for (int w = 0; w < 8; ++w)
             m_words[w] |= other.m_words[w];
