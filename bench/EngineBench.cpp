@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -560,6 +562,75 @@ void BM_IntText20MB_HandRD(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
+// The engine and the integer-only evaluator timed back to back, round after
+// round, on the same input. This machine's speed wanders by half within
+// seconds, so two medians taken apart can differ by a third where the
+// neighbours of one round do not: the median of the rounds' ratios is the
+// steadier figure. Counter "ratio": the engine's time over the evaluator's.
+template <class Engine, class Floor>
+void TimePairs(benchmark::State& state, Engine engine, Floor floor)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const Clock::time_point a = Clock::now();
+        engine();
+        const Clock::time_point b = Clock::now();
+        floor();
+        const Clock::time_point c = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(b - a).count()
+                         / std::chrono::duration<double>(c - b).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+void BM_IntCorpus_Paired(benchmark::State& state)
+{
+    const std::vector<std::string>& corpus = IntegerCorpus();
+    // Sixteen passes a side, so that reading the clock is lost in the work.
+    const int passes = 16;
+    TimePairs(
+        state,
+        [&] {
+            for (int n = 0; n < passes; ++n)
+                for (const std::string& e : corpus) {
+                    CalcValue v;
+                    int code = EvaluateWithEngine(e, v);
+                    benchmark::DoNotOptimize(code);
+                    benchmark::DoNotOptimize(v);
+                }
+        },
+        [&] {
+            for (int n = 0; n < passes; ++n)
+                for (const std::string& e : corpus) {
+                    int32_t v = 0;
+                    bool ok = IntEvaluator(e.data(), e.size()).Evaluate(v);
+                    benchmark::DoNotOptimize(ok);
+                    benchmark::DoNotOptimize(v);
+                }
+        });
+}
+
+void BM_IntText20MB_Paired(benchmark::State& state)
+{
+    const std::string& text = LargeIntegerText();
+    TimePairs(
+        state,
+        [&] {
+            CalcValue v;
+            int code = EvaluateWithEngine(text, v);
+            benchmark::DoNotOptimize(code);
+            benchmark::DoNotOptimize(v);
+        },
+        [&] {
+            int32_t v = 0;
+            bool ok = IntEvaluator(text.data(), text.size()).Evaluate(v);
+            benchmark::DoNotOptimize(ok);
+            benchmark::DoNotOptimize(v);
+        });
+}
+
 BENCHMARK(BM_Corpus_Engine);
 BENCHMARK(BM_Corpus_ByteScan);
 BENCHMARK(BM_IntCorpus_Engine);
@@ -568,6 +639,8 @@ BENCHMARK(BM_Text20MB_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text20MB_ByteScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntText20MB_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntText20MB_HandRD)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntCorpus_Paired);
+BENCHMARK(BM_IntText20MB_Paired)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

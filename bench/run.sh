@@ -59,8 +59,10 @@ print("  %-28s %12.1f %14.1f" % ("byte scan", scan, 1.0))
 ie, ih = ns_per_expr("BM_IntCorpus_Engine"), ns_per_expr("BM_IntCorpus_HandRD")
 print("  %-28s %12.1f %14.1f" % ("engine, integer subset", ie, ie / scan))
 print("  %-28s %12.1f %14.1f" % ("integer-only RD, same", ih, ih / scan))
-print("  engine / integer-only RD, time per expression: %.2f   <= %.1f: %s"
-      % (ie / ih, MAX_INT_TIME_RATIO, verdict(ie / ih <= MAX_INT_TIME_RATIO)))
+print("  engine / integer-only RD, time per expression, the medians above: %.2f" % (ie / ih))
+paired = runs["BM_IntCorpus_Paired"]["ratio"]
+print("  engine / integer-only RD, time per expression, timed in pairs: %.2f   <= %.1f: %s"
+      % (paired, MAX_INT_TIME_RATIO, verdict(paired <= MAX_INT_TIME_RATIO)))
 print()
 print("Large text: %.1f MB (MB = 10^6 bytes) of ';'-separated statements, one evaluation" % text_mb)
 print("  %-28s %12s %14s   %s" % ("", "MB/s", "x byte scan", "target"))
@@ -71,10 +73,14 @@ print("  %-28s %12.1f %14.1f" % ("byte scan", scan, 1.0))
 ie, ih = mb_per_s("BM_IntText20MB_Engine"), mb_per_s("BM_IntText20MB_HandRD")
 print("  %-28s %12.1f %14.1f" % ("engine, integer-only text", ie, scan / ie))
 print("  %-28s %12.1f %14.1f" % ("integer-only RD, same", ih, scan / ih))
-print("  engine / integer-only RD, MB/s: %.2f   >= %.1f: %s"
-      % (ie / ih, MIN_INT_SPEED_RATIO, verdict(ie / ih >= MIN_INT_SPEED_RATIO)))
+print("  engine / integer-only RD, MB/s, the medians above: %.2f" % (ie / ih))
+paired = 1.0 / runs["BM_IntText20MB_Paired"]["ratio"]
+print("  engine / integer-only RD, MB/s, timed in pairs: %.2f   >= %.1f: %s"
+      % (paired, MIN_INT_SPEED_RATIO, verdict(paired >= MIN_INT_SPEED_RATIO)))
 print()
 print("'x byte scan': how many times the byte scan's cost (time per expression, or time per byte).")
+print("'timed in pairs': the median over rounds that time the engine and the evaluator back to back;")
+print(" the targets are judged by it, as the medians of runs apart move with the machine's speed.")
 # The engine is bound by instructions per cycle, so a busy sibling core moves
 # its figures far more than the byte scan's: the load goes with the figures.
 load = ctx.get("load_avg")
