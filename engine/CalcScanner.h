@@ -238,8 +238,8 @@ struct CCharTables {
 inline constexpr CCharTables g_charTables;
 
 // A token is scanned from local copies of the cursor and the current
-// character, written back once at its end: the shared variables would
-// otherwise be reloaded after every byte stored into the token's text.
+// character, written back by Keep: the shared variables would otherwise be
+// reloaded after every byte stored into the token's text.
 struct CCalcScanner::Cursor {
     const unsigned char* text;
     size_t length;
@@ -315,7 +315,7 @@ __attribute__((always_inline)) inline void CCalcScanner::NextToken(Cursor& at)
             at.token = TK_END;   // nothing read: every later call ends here again
             return;
         }
-        g_tokenInt = at.value;
+        g_tokenInt = at.value;   // an identifier leaves it as it is, and Load reads it back
         if (kind == CK_IDENT)
             FinishIdentifier(at.read, at.c);
         else
