@@ -24,10 +24,11 @@ public:
     // Shows the icon; false when the desktop has no notification area now.
     // The icon is kept even then: it docks as soon as a host appears.
     bool Add(const QIcon& icon, const QString& tip, std::function<void(Click click)> onActivate);
-    // Add, but the icon itself is made once window has put out its first
-    // frame, or after FIRST_FRAME_WAIT_MS should it not be painted by then:
-    // making it asks the session bus and the tray host, several ms the
-    // window's first frame need not wait for. The tip is kept from now on.
+    // Add, but the icon itself is made right after window's first frame
+    // has gone out, or after FIRST_FRAME_WAIT_MS should window not be
+    // painted by then: making it asks the session bus and the tray host for
+    // several ms that the first frame need not wait for. The tip is kept
+    // from now on, and SetTip meanwhile changes the one the icon will show.
     void AddAfterFirstFrame(QWidget* window, const QIcon& icon, const QString& tip,
                             std::function<void(Click click)> onActivate);
     static const int FIRST_FRAME_WAIT_MS = 100;
