@@ -125,8 +125,10 @@ bool CTallyDlg::OnInitDialog()
     setWindowTitle(QString::fromUtf8(LoadResString(IDS_CAPTION)));
     // Without a notification area now, the icon still waits for one; the
     // rest of the set-up goes on, or the variables and the popup would be
-    // lost on such desktops.
-    m_trayIcon.Add(m_hIcon, windowTitle(), [this](CTrayIcon::Click click) { OnTrayNotify(click); });
+    // lost on such desktops. The icon docks right after the window's first
+    // frame, which would otherwise wait for the tray host's answers.
+    m_trayIcon.AddAfterFirstFrame(this, m_hIcon, windowTitle(),
+                                  [this](CTrayIcon::Click click) { OnTrayNotify(click); });
     m_varListDlg.Create(this);
     m_resultTip.Create();
     m_resultTip.SetNoMotionSession(IsWaylandSession());

@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFontDatabase>
 
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace {
@@ -47,12 +50,21 @@ int main(int argc, char** argv)
     if (!CheckDisplay())
         return 1;
 
+    // The first text the window measures would read fontconfig's
+    // configuration and caches and then Qt's list of the fonts, about a
+    // quarter of the start. Each is made on a thread of its own meanwhile:
+    // the one while Qt connects to the display, the other while the window
+    // is built, which then finds them ready (or waits for the rest).
+    std::thread fontConfig([] { FcInit(); });
     QApplication app(argc, argv);
+    fontConfig.join();
+    std::thread fontList([] { QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("brisko"));
     QApplication::setDesktopFileName(QStringLiteral("brisko"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new CToolBarStyle);
     CTallyApp theApp;
     theApp.InitInstance();
+    fontList.join();
     return theApp.m_nExitCode;
 }

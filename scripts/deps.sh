@@ -22,8 +22,8 @@ brisko_install_deps() {
 
 # What building Brisko needs.
 # qt6-translations-l10n: Qt's own texts (font dialog, context menus) in Japanese.
-BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libgtest-dev libgmock-dev
-                   libbenchmark-dev libxcb-xtest0-dev fonts-noto-cjk qt6-translations-l10n)
+BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libfontconfig-dev libgtest-dev
+                   libgmock-dev libbenchmark-dev libxcb-xtest0-dev fonts-noto-cjk qt6-translations-l10n)
 # What the tests need beyond that: the sanitizer and fuzzing runtimes, and
 # /usr/bin/time for the peak memory of a large input.
 BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3 time)

@@ -29,20 +29,16 @@ const struct { int nVirtKey; std::uint32_t keysym; } s_keyTable[] = {
 };
 
 // Every keycode that yields keysym in any column of the keyboard mapping.
-std::vector<std::uint8_t> KeycodesOf(xcb_connection_t* conn, std::uint32_t keysym)
+std::vector<std::uint8_t> KeycodesOf(const xcb_setup_t* setup, const xcb_get_keyboard_mapping_reply_t* mapping,
+                                     std::uint32_t keysym)
 {
     std::vector<std::uint8_t> keycodes;
-    const xcb_setup_t* setup = xcb_get_setup(conn);
-    const int first = setup->min_keycode;
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    Reply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
-        conn, xcb_get_keyboard_mapping(conn, setup->min_keycode, static_cast<std::uint8_t>(count)),
-        nullptr));
-    if (!reply || reply->keysyms_per_keycode == 0)
+    if (!mapping || mapping->keysyms_per_keycode == 0)
         return keycodes;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-    const int length = xcb_get_keyboard_mapping_keysyms_length(reply.get());
-    const int perKey = reply->keysyms_per_keycode;
+    const int first = setup->min_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    const int length = xcb_get_keyboard_mapping_keysyms_length(mapping);
+    const int perKey = mapping->keysyms_per_keycode;
     for (int i = 0; i < length; ++i)
         if (syms[i] == keysym) {
             const std::uint8_t keycode = static_cast<std::uint8_t>(first + i / perKey);
@@ -54,15 +50,12 @@ std::vector<std::uint8_t> KeycodesOf(xcb_connection_t* conn, std::uint32_t keysy
 
 // The modifier bit NumLock is mapped to (Mod2 on most keyboards, but it is
 // the server's choice); 0 when no modifier carries it.
-std::uint16_t NumLockMask(xcb_connection_t* conn)
+std::uint16_t NumLockMask(const std::vector<std::uint8_t>& numLock, const xcb_get_modifier_mapping_reply_t* modifiers)
 {
-    const std::vector<std::uint8_t> numLock = KeycodesOf(conn, XK_Num_Lock);
-    Reply<xcb_get_modifier_mapping_reply_t> reply(
-        xcb_get_modifier_mapping_reply(conn, xcb_get_modifier_mapping(conn), nullptr));
-    if (!reply || numLock.empty())
+    if (!modifiers || numLock.empty())
         return 0;
-    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(reply.get());
-    const int perMod = reply->keycodes_per_modifier;
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(modifiers);
+    const int perMod = modifiers->keycodes_per_modifier;
     for (int mod = 0; mod < 8; ++mod)
         for (int j = 0; j < perMod; ++j)
             for (std::uint8_t k : numLock)
@@ -121,7 +114,15 @@ bool CVigilKey::TryGrab(int* pErrorCode, QString* why)
         *why = QStringLiteral("no X11 display");
         return false;
     }
-    const std::vector<std::uint8_t> keycodes = KeycodesOf(conn, m_keysym);
+    // Each question goes out with the others and the answers come back
+    // together: one wait for the server rather than one a request.
+    const xcb_setup_t* setup = xcb_get_setup(conn);
+    const xcb_get_keyboard_mapping_cookie_t mappingCookie = xcb_get_keyboard_mapping(
+        conn, setup->min_keycode, static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1));
+    const xcb_get_modifier_mapping_cookie_t modifiersCookie = xcb_get_modifier_mapping(conn);
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(conn, mappingCookie, nullptr));
+    Reply<xcb_get_modifier_mapping_reply_t> modifiers(xcb_get_modifier_mapping_reply(conn, modifiersCookie, nullptr));
+    const std::vector<std::uint8_t> keycodes = KeycodesOf(setup, mapping.get(), m_keysym);
     if (keycodes.empty()) {
         *why = QStringLiteral("not on this keyboard");
         return false;
@@ -130,28 +131,37 @@ bool CVigilKey::TryGrab(int* pErrorCode, QString* why)
     // A passive grab matches the modifier state exactly, so CapsLock or
     // NumLock being on would hide the key: grab each combination of them.
     // Never AnyModifier: that would take Shift/Ctrl/Alt+key from everyone.
-    const std::uint16_t numLock = NumLockMask(conn);
+    const std::uint16_t numLock = NumLockMask(KeycodesOf(setup, mapping.get(), XK_Num_Lock), modifiers.get());
     const std::uint16_t lockSets[] = { 0, XCB_MOD_MASK_LOCK, numLock,
                                        static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock) };
     const int nSets = numLock ? 4 : 2;
 
-    int errorCode = 0;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-         it.rem && !errorCode; xcb_screen_next(&it))
+    // All grabs go out, then their answers are read in order; the first
+    // refusal is the one reported.
+    struct Sent {
+        Grabbed grab;
+        xcb_void_cookie_t cookie;
+    };
+    std::vector<Sent> sent;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it))
         for (std::uint8_t keycode : keycodes)
-            for (int i = 0; i < nSets && !errorCode; ++i) {
+            for (int i = 0; i < nSets; ++i)
                 // owner_events 0: the press goes to the root, never to a
                 // window of ours that happens to have the focus.
-                xcb_generic_error_t* error = xcb_request_check(
-                    conn, xcb_grab_key_checked(conn, 0, it.data->root, lockSets[i], keycode,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-                if (error) {
-                    errorCode = error->error_code;
-                    std::free(error);
-                } else {
-                    m_grabs.push_back({ it.data->root, keycode, lockSets[i] });
-                }
-            }
+                sent.push_back({ { it.data->root, keycode, lockSets[i] },
+                                 xcb_grab_key_checked(conn, 0, it.data->root, lockSets[i], keycode,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC) });
+    int errorCode = 0;
+    for (const Sent& s : sent) {
+        xcb_generic_error_t* error = xcb_request_check(conn, s.cookie);
+        if (error) {
+            if (!errorCode)
+                errorCode = error->error_code;
+            std::free(error);
+        } else {
+            m_grabs.push_back(s.grab);
+        }
+    }
 
     if (errorCode) {
         // Half a grab would work only with some lock states: give it all up.

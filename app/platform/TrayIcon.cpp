@@ -2,7 +2,57 @@
 
 #include "Utf8Cut.h"
 
+#include <QEvent>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+
+// Tells once when its window has been painted the first time, right after
+// that paint has gone out, or when the wait is over.
+class CTrayIcon::CFirstFrameWatch : public QObject {
+public:
+    CFirstFrameWatch(QWidget* window, std::function<void()> done) : m_done(std::move(done))
+    {
+        window->installEventFilter(this);
+        m_wait.setSingleShot(true);
+        QObject::connect(&m_wait, &QTimer::timeout, this, [this] { Done(); });
+        m_wait.start(FIRST_FRAME_WAIT_MS);
+    }
+
+    // Never tells from now on.
+    void Cancel()
+    {
+        m_wait.stop();
+        m_done = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // Queued: the paint and its flush to the server come first.
+        if (e->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] { Done(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Done()
+    {
+        m_wait.stop();
+        if (m_done)
+            std::exchange(m_done, nullptr)();
+    }
+
+    std::function<void()> m_done;
+    QTimer m_wait;
+};
+
+CTrayIcon::CTrayIcon() = default;
+CTrayIcon::~CTrayIcon() { Delete(); }
 
 QString CTrayIcon::CutTip(const QString& tip)
 {
@@ -28,6 +78,17 @@ bool CTrayIcon::Add(const QIcon& icon, const QString& tip, std::function<void(Cl
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+void CTrayIcon::AddAfterFirstFrame(QWidget* window, const QIcon& icon, const QString& tip,
+                                   std::function<void(Click click)> onActivate)
+{
+    Delete();
+    m_strTip = CutTip(tip);
+    // Whatever tip was set in the meantime is the one the icon shows.
+    m_pWaiting = std::make_unique<CFirstFrameWatch>(window, [this, icon, onActivate] {
+        Add(icon, m_strTip, onActivate);
+    });
+}
+
 void CTrayIcon::SetTip(const QString& tip)
 {
     m_strTip = CutTip(tip);
@@ -37,6 +98,12 @@ void CTrayIcon::SetTip(const QString& tip)
 
 void CTrayIcon::Delete()
 {
+    // The watch may be telling right now (its call ends here through Add):
+    // silenced at once, deleted outside that call.
+    if (m_pWaiting) {
+        m_pWaiting->Cancel();
+        m_pWaiting.release()->deleteLater();
+    }
     delete m_pIcon;
     m_pIcon = nullptr;
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,6 +312,52 @@ private slots:
         const CTrayIcon::Click untouched = got;
         QCOMPARE(CTrayIcon::ClickOf(reason, &got), isClick);
         QCOMPARE(got, isClick ? click : untouched);
+    }
+
+    // The icon waits for the window's first frame, or a while when that
+    // never comes; the tip set meanwhile is the one it shows, and one
+    // deleted before it was made is never made.
+    void trayIconAfterFirstFrame_data()
+    {
+        QTest::addColumn<bool>("painted");
+        QTest::addColumn<bool>("deletedBefore");
+        QTest::newRow("made after the first paint") << true << false;
+        QTest::newRow("made after the wait: never painted") << false << false;
+        QTest::newRow("deleted before: never made") << false << true;
+    }
+    void trayIconAfterFirstFrame()
+    {
+        QFETCH(bool, painted);
+        QFETCH(bool, deletedBefore);
+        QWidget window;
+        window.resize(80, 40);
+        CTrayIcon icon;
+        icon.AddAfterFirstFrame(&window, QIcon(), QStringLiteral("Calculator"), nullptr);
+        QCOMPARE(icon.GetTip(), QStringLiteral("Calculator"));
+        QVERIFY(!icon.IsAdded());
+        icon.SetTip(QStringLiteral("7"));
+        if (deletedBefore)
+            icon.Delete();
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::processEvents();
+        QVERIFY(!icon.IsAdded());
+        if (painted) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.repaint();
+            QCoreApplication::processEvents();   // the paint's queued answer
+            QVERIFY(icon.IsAdded());
+        } else if (!deletedBefore) {
+            QTRY_VERIFY_WITH_TIMEOUT(icon.IsAdded(), 10 * CTrayIcon::FIRST_FRAME_WAIT_MS);
+            // A coarse timer may end up to 5 % early.
+            QVERIFY(clock.elapsed() >= CTrayIcon::FIRST_FRAME_WAIT_MS * 9 / 10);
+        } else {
+            QTest::qWait(2 * CTrayIcon::FIRST_FRAME_WAIT_MS);
+            QVERIFY(!icon.IsAdded());
+            return;
+        }
+        QCOMPARE(icon.GetTip(), QStringLiteral("7"));
     }
 
     void trayActivations_data()
