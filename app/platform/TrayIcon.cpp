@@ -52,7 +52,13 @@ private:
 };
 
 CTrayIcon::CTrayIcon() = default;
-CTrayIcon::~CTrayIcon() { Delete(); }
+CTrayIcon::~CTrayIcon()
+{
+    // Not inside the watch's own call here, so it goes at once: a deferred
+    // delete would never come once the event loop has ended.
+    m_pWaiting.reset();
+    Delete();
+}
 
 QString CTrayIcon::CutTip(const QString& tip)
 {
