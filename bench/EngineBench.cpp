@@ -456,6 +456,36 @@ void ReportCorpus(benchmark::State& state, const std::vector<std::string>& corpu
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One evaluation of a text, or of every entry of a corpus, by either side;
+// the results are kept from the optimiser.
+inline void EngineOn(const std::string& text)
+{
+    CalcValue v;
+    int code = EvaluateWithEngine(text, v);
+    benchmark::DoNotOptimize(code);
+    benchmark::DoNotOptimize(v);
+}
+
+inline void EvaluatorOn(const std::string& text)
+{
+    int32_t v = 0;
+    bool ok = IntEvaluator(text.data(), text.size()).Evaluate(v);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(v);
+}
+
+inline void EngineOver(const std::vector<std::string>& corpus)
+{
+    for (const std::string& e : corpus)
+        EngineOn(e);
+}
+
+inline void EvaluatorOver(const std::vector<std::string>& corpus)
+{
+    for (const std::string& e : corpus)
+        EvaluatorOn(e);
+}
+
 void BM_Corpus_Engine(benchmark::State& state)
 {
     const std::vector<std::string>& corpus = FullCorpus();
@@ -463,12 +493,7 @@ void BM_Corpus_Engine(benchmark::State& state)
     // The table keeps the corpus's few names between passes, as it keeps a
     // user's variables between evaluations; reassigning them does not grow it.
     for (auto _ : state) {
-        for (const std::string& e : corpus) {
-            CalcValue v;
-            int code = EvaluateWithEngine(e, v);
-            benchmark::DoNotOptimize(code);
-            benchmark::DoNotOptimize(v);
-        }
+        EngineOver(corpus);
     }
     g_varTable.RemoveAll();
     ReportCorpus(state, corpus);
@@ -490,12 +515,7 @@ void BM_IntCorpus_Engine(benchmark::State& state)
 {
     const std::vector<std::string>& corpus = IntegerCorpus();
     for (auto _ : state) {
-        for (const std::string& e : corpus) {
-            CalcValue v;
-            int code = EvaluateWithEngine(e, v);
-            benchmark::DoNotOptimize(code);
-            benchmark::DoNotOptimize(v);
-        }
+        EngineOver(corpus);
     }
     ReportCorpus(state, corpus);
 }
@@ -504,12 +524,7 @@ void BM_IntCorpus_HandRD(benchmark::State& state)
 {
     const std::vector<std::string>& corpus = IntegerCorpus();
     for (auto _ : state) {
-        for (const std::string& e : corpus) {
-            int32_t v = 0;
-            bool ok = IntEvaluator(e.data(), e.size()).Evaluate(v);
-            benchmark::DoNotOptimize(ok);
-            benchmark::DoNotOptimize(v);
-        }
+        EvaluatorOver(corpus);
     }
     ReportCorpus(state, corpus);
 }
@@ -518,12 +533,8 @@ void BM_Text20MB_Engine(benchmark::State& state)
 {
     const std::string& text = LargeText();
     g_varTable.RemoveAll();
-    for (auto _ : state) {
-        CalcValue v;
-        int code = EvaluateWithEngine(text, v);
-        benchmark::DoNotOptimize(code);
-        benchmark::DoNotOptimize(v);
-    }
+    for (auto _ : state)
+        EngineOn(text);
     g_varTable.RemoveAll();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
@@ -541,24 +552,16 @@ void BM_Text20MB_ByteScan(benchmark::State& state)
 void BM_IntText20MB_Engine(benchmark::State& state)
 {
     const std::string& text = LargeIntegerText();
-    for (auto _ : state) {
-        CalcValue v;
-        int code = EvaluateWithEngine(text, v);
-        benchmark::DoNotOptimize(code);
-        benchmark::DoNotOptimize(v);
-    }
+    for (auto _ : state)
+        EngineOn(text);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
 void BM_IntText20MB_HandRD(benchmark::State& state)
 {
     const std::string& text = LargeIntegerText();
-    for (auto _ : state) {
-        int32_t v = 0;
-        bool ok = IntEvaluator(text.data(), text.size()).Evaluate(v);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(v);
-    }
+    for (auto _ : state)
+        EvaluatorOn(text);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
@@ -594,41 +597,18 @@ void BM_IntCorpus_Paired(benchmark::State& state)
         state,
         [&] {
             for (int n = 0; n < passes; ++n)
-                for (const std::string& e : corpus) {
-                    CalcValue v;
-                    int code = EvaluateWithEngine(e, v);
-                    benchmark::DoNotOptimize(code);
-                    benchmark::DoNotOptimize(v);
-                }
+                EngineOver(corpus);
         },
         [&] {
             for (int n = 0; n < passes; ++n)
-                for (const std::string& e : corpus) {
-                    int32_t v = 0;
-                    bool ok = IntEvaluator(e.data(), e.size()).Evaluate(v);
-                    benchmark::DoNotOptimize(ok);
-                    benchmark::DoNotOptimize(v);
-                }
+                EvaluatorOver(corpus);
         });
 }
 
 void BM_IntText20MB_Paired(benchmark::State& state)
 {
     const std::string& text = LargeIntegerText();
-    TimePairs(
-        state,
-        [&] {
-            CalcValue v;
-            int code = EvaluateWithEngine(text, v);
-            benchmark::DoNotOptimize(code);
-            benchmark::DoNotOptimize(v);
-        },
-        [&] {
-            int32_t v = 0;
-            bool ok = IntEvaluator(text.data(), text.size()).Evaluate(v);
-            benchmark::DoNotOptimize(ok);
-            benchmark::DoNotOptimize(v);
-        });
+    TimePairs(state, [&] { EngineOn(text); }, [&] { EvaluatorOn(text); });
 }
 
 BENCHMARK(BM_Corpus_Engine);
