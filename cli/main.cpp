@@ -20,20 +20,27 @@ namespace {
 
 const char* const s_usage =
     "Usage: brisko-eval [-v|--use-variables] [-a|--auto-define] [--json] [--all]\n"
-    "                   [--format answer|list|instant] [--] [TEXT ...]\n";
+    "                   [--format answer|list|instant] [--] [TEXT|- ...]\n";
 
 const char* const s_help =
     "Evaluate each TEXT as one text of Brisko's expression language, in order;\n"
-    "variables persist from one text to the next. Without TEXT, each line of\n"
-    "standard input is one text (empty lines are skipped).\n"
+    "variables persist from one text to the next. A TEXT of - reads standard\n"
+    "input at that point, each line one text; without TEXT, standard input is\n"
+    "read as if - were given, and a second - finds it at its end. An empty or\n"
+    "blank line (spaces and tabs only) is answered with an empty line, so there\n"
+    "is one answer line per line read.\n"
     "\n"
     "  -v, --use-variables   identifiers may name variables\n"
     "  -a, --auto-define     reading an unknown variable defines it as 0\n"
-    "      --all             the whole of standard input is one text\n"
+    "      --all             the whole of standard input is one text, not one\n"
+    "                        per line; the empty text at a second -\n"
     "      --format FORMAT   answer (default): the answer field's text\n"
     "                        list: the variable list's value text\n"
     "                        instant: the instant popup's line\n"
-    "      --json            one JSON object per text\n"
+    "      --json            one JSON object per text: ok, tag, value, text,\n"
+    "                        error, position; a line of standard input has its\n"
+    "                        number as \"line\" first; a failed text or a blank\n"
+    "                        line has \"tag\":\"none\",\"value\":null\n"
     "      --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "\n"
@@ -128,8 +135,43 @@ void JsonString(std::string& out, const char* text)
     out += '"';
 }
 
-// Evaluates one text and prints its line; true when it succeeded.
-bool EvaluateOne(const Options& options, const char* text, std::string& out)
+// Opens a JSON object; a line of standard input names its number first, so
+// that an answer can be matched to its line without counting.
+void JsonStart(std::string& out, long line)
+{
+    out += '{';
+    if (line > 0) {
+        char key[32];
+        std::snprintf(key, sizeof key, "\"line\":%ld,", line);
+        out += key;
+    }
+}
+
+// A line of only spaces and tabs, after its CR: nothing to evaluate. A NUL
+// byte makes it no blank line, though the engine's text ends there.
+bool IsBlank(const char* text, size_t length)
+{
+    for (size_t k = 0; k < length; ++k)
+        if (text[k] != ' ' && text[k] != '\t')
+            return false;
+    return true;
+}
+
+// A blank line still gets its line, empty, to keep the answers in step with
+// the input; it is no failure.
+void AnswerBlank(const Options& options, long line, std::string& out)
+{
+    out.clear();
+    if (options.bJson) {
+        JsonStart(out, line);
+        out += "\"ok\":true,\"tag\":\"none\",\"value\":null,\"text\":\"\",\"error\":0,\"position\":0}";
+    }
+    out += '\n';
+}
+
+// Evaluates one text and prints its line, with line > 0 the number of its
+// line of standard input; true when it succeeded.
+bool EvaluateOne(const Options& options, const char* text, long line, std::string& out)
 {
     CalcOptions calc;
     calc.useVariables = options.bUseVariables;
@@ -161,17 +203,24 @@ bool EvaluateOne(const Options& options, const char* text, std::string& out)
         out += '\n';
         return ok;
     }
-    char payload[40];
-    if (value.tag == CV_REAL)
-        std::snprintf(payload, sizeof payload, "%.17g", value.d);
-    else
-        std::snprintf(payload, sizeof payload, "%d", static_cast<int>(value.i));
+    JsonStart(out, line);
+    if (ok) {
+        char payload[40];
+        if (value.tag == CV_REAL)
+            std::snprintf(payload, sizeof payload, "%.17g", value.d);
+        else
+            std::snprintf(payload, sizeof payload, "%d", static_cast<int>(value.i));
+        out += "\"ok\":true,\"tag\":\"";
+        out += TagName(value.tag);
+        out += "\",\"value\":";
+        JsonString(out, payload);
+    } else {
+        // What a failed text leaves in its value is wherever the engine
+        // stopped, not a result.
+        out += "\"ok\":false,\"tag\":\"none\",\"value\":null";
+    }
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, ",\"error\":%d,\"position\":%d}\n", code, result.errorPosition);
-    out += ok ? "{\"ok\":true,\"tag\":\"" : "{\"ok\":false,\"tag\":\"";
-    out += TagName(value.tag);
-    out += "\",\"value\":";
-    JsonString(out, payload);
     out += ",\"text\":";
     JsonString(out, shown);
     out += numbers;
@@ -344,6 +393,31 @@ int CInput::All(char*& text, size_t& length)
     return LINE;
 }
 
+// Evaluates standard input from where it stands: each line, or with --all
+// the rest of it as one text. CInput::END when done, else what went wrong.
+int EvaluateInput(const Options& options, CInput& input, bool& allOk, bool& writeFailed, std::string& out)
+{
+    char* text = nullptr;
+    size_t length = 0;
+    int got;
+    if (options.bAll) {
+        got = input.All(text, length);
+        if (got != CInput::LINE)
+            return got;
+        allOk &= EvaluateOne(options, text, 0, out);
+        writeFailed |= !WriteAll(out);
+        return CInput::END;
+    }
+    while ((got = input.NextLine(text, length)) == CInput::LINE) {
+        if (IsBlank(text, length))
+            AnswerBlank(options, input.LineNumber(), out);
+        else
+            allOk &= EvaluateOne(options, text, input.LineNumber(), out);
+        writeFailed |= !WriteAll(out);
+    }
+    return got;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -398,30 +472,17 @@ int main(int argc, char** argv)
     bool allOk = true;
     bool writeFailed = false;
     std::string out;
-    if (first < argc) {
-        for (int a = first; a < argc; ++a) {
-            allOk &= EvaluateOne(options, argv[a], out);
+    CInput input;
+    // Without TEXT, standard input is read as if "-" were the one text.
+    const int count = first < argc ? argc - first : 1;
+    for (int a = 0; a < count; ++a) {
+        const char* const arg = first < argc ? argv[first + a] : "-";
+        if (std::strcmp(arg, "-") != 0) {
+            allOk &= EvaluateOne(options, arg, 0, out);
             writeFailed |= !WriteAll(out);
+            continue;
         }
-    } else {
-        CInput input;
-        char* text = nullptr;
-        size_t length = 0;
-        int got;
-        if (options.bAll) {
-            got = input.All(text, length);
-            if (got == CInput::LINE) {
-                allOk = EvaluateOne(options, text, out);
-                writeFailed |= !WriteAll(out);
-            }
-        } else {
-            while ((got = input.NextLine(text, length)) == CInput::LINE) {
-                if (length == 0)
-                    continue;
-                allOk &= EvaluateOne(options, text, out);
-                writeFailed |= !WriteAll(out);
-            }
-        }
+        const int got = EvaluateInput(options, input, allOk, writeFailed, out);
         if (got < 0) {
             // What was answered before stays answered.
             std::fflush(stdout);

@@ -205,7 +205,9 @@ std::string LowerEscapes(std::string s)
 
 // The fields of one JSON line, strings kept as written (escapes included).
 struct JsonLine {
+    long line = 0;            // 0 when the object has no line key
     bool ok = false;
+    bool valueNull = false;   // value is null, not a string
     std::string tag, value, text;
     long error = 0, position = 0;
 };
@@ -243,7 +245,11 @@ bool ParseJsonLine(const std::string& line, JsonLine& j)
         p += static_cast<size_t>(end - begin);
         return true;
     };
-    if (!literal("{\"ok\":"))
+    if (!literal("{"))
+        return false;
+    if (literal("\"line\":") && !(number(j.line) && literal(",")))
+        return false;
+    if (!literal("\"ok\":"))
         return false;
     if (literal("true"))
         j.ok = true;
@@ -251,22 +257,35 @@ bool ParseJsonLine(const std::string& line, JsonLine& j)
         j.ok = false;
     else
         return false;
-    return literal(",\"tag\":") && quoted(j.tag) && literal(",\"value\":") && quoted(j.value) &&
-           literal(",\"text\":") && quoted(j.text) && literal(",\"error\":") && number(j.error) &&
+    if (!(literal(",\"tag\":") && quoted(j.tag) && literal(",\"value\":")))
+        return false;
+    j.valueNull = literal("null");
+    if (!j.valueNull && !quoted(j.value))
+        return false;
+    return literal(",\"text\":") && quoted(j.text) && literal(",\"error\":") && number(j.error) &&
            literal(",\"position\":") && number(j.position) && literal("}\n") && p == line.size();
 }
 
-// One JSON line of a failed text: tag and value mean nothing then, so only
-// their shape is checked.
+// One JSON line of a failed text: no value, and no line key for a text
+// that is not a line of standard input.
 void ExpectFailureJson(const std::string& line, const std::string& text, long error, long position)
 {
     JsonLine j;
     ASSERT_TRUE(ParseJsonLine(line, j)) << line;
+    EXPECT_EQ(j.line, 0) << line;
     EXPECT_FALSE(j.ok) << line;
-    EXPECT_TRUE(j.tag == "none" || j.tag == "integer" || j.tag == "real" || j.tag == "boolean") << line;
+    EXPECT_EQ(j.tag, "none") << line;
+    EXPECT_TRUE(j.valueNull) << line;
     EXPECT_EQ(j.text, text) << line;
     EXPECT_EQ(j.error, error) << line;
     EXPECT_EQ(j.position, position) << line;
+}
+
+// The object of a blank line of standard input.
+std::string BlankJson(long line)
+{
+    return "{\"line\":" + std::to_string(line) +
+           ",\"ok\":true,\"tag\":\"none\",\"value\":null,\"text\":\"\",\"error\":0,\"position\":0}\n";
 }
 
 // --- Texts, variables and standard input ------------------------------------
@@ -285,13 +304,65 @@ TEST(CliTexts, AnAssignmentBeforeAFailureStaysDone)
     EXPECT_EQ(r.out, "Division By Zero\n1\nDivision By Zero\nIllegal Variable\n");
 }
 
-TEST(CliStdin, EachLineIsOneTextAndBlankLinesAreSkipped)
+TEST(CliStdin, EachLineIsOneTextAndBlankLinesAnswerEmpty)
 {
     // CRLF, a CR-only line, empty lines, a missing final line break and a CR
     // inside a line (a blank to the scanner).
     const Result r = Eval({"-v"}, "x := 5\r\n\r\n\nx + 1\n\r\n1\r+\r2\r\n\n2 * x");
-    EXPECT_EQ(r.out, "5\n6\n3\n10\n");
+    EXPECT_EQ(r.out, "5\n\n\n6\n\n3\n\n10\n");
     EXPECT_EQ(r.status, 0);
+}
+
+TEST(CliStdin, BlankLinesKeepTheAnswersInStepInEveryForm)
+{
+    // Spaces and tabs make a blank line, with or without its CR; the texts
+    // after blank lines still see the variables set before them.
+    const std::string input = "x := 2.0\n\n \t \r\n\t\n1/0\nx * 2\n   \n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"-v"}, "2\n\n\n\nDivision By Zero\n4\n\n"},
+        {{"-v", "--format", "list"}, "2.\n\n\n\nDivision By Zero\n4.\n\n"},
+        {{"-v", "--format", "instant"}, "x := 2.0: 2\n\n\n\n1/0: Division By Zero\nx * 2: 4\n\n"},
+        {{"-v", "--json"},
+         R"({"line":1,"ok":true,"tag":"real","value":"2","text":"2","error":0,"position":9})" "\n" +
+         BlankJson(2) + BlankJson(3) + BlankJson(4) +
+         R"({"line":5,"ok":false,"tag":"none","value":null,"text":"Division By Zero","error":6,"position":4})" "\n"
+         R"({"line":6,"ok":true,"tag":"real","value":"4","text":"4","error":0,"position":6})" "\n" +
+         BlankJson(7)},
+        {{"-v", "--json", "--format", "instant"},
+         R"({"line":1,"ok":true,"tag":"real","value":"2","text":"x := 2.0: 2","error":0,"position":9})" "\n" +
+         BlankJson(2) + BlankJson(3) + BlankJson(4) +
+         R"({"line":5,"ok":false,"tag":"none","value":null,"text":"1/0: Division By Zero","error":6,"position":4})" "\n"
+         R"({"line":6,"ok":true,"tag":"real","value":"4","text":"x * 2: 4","error":0,"position":6})" "\n" +
+         BlankJson(7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Result r = Eval(c.args, input);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, 1);   // the division, not the blank lines
+        EXPECT_EQ(r.err, "");
+    }
+    // Blank lines alone are no failure; a NUL byte is not blank, though the
+    // text it starts is empty to the engine.
+    struct StatusCase {
+        std::string input;
+        std::string out;
+        int status;
+    };
+    const StatusCase statusCases[] = {
+        {" \n\t\t\n\r\n", "\n\n\n", 0},
+        {std::string("\0 \n", 3), "Beg Factor\n", 1},
+    };
+    for (const StatusCase& c : statusCases) {
+        SCOPED_TRACE(c.out);
+        const Result r = Eval({}, c.input);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+    }
 }
 
 TEST(CliStdin, OnlyOneTrailingCrIsStripped)
@@ -308,8 +379,9 @@ TEST(CliStdin, EmptyInputEvaluatesNothing)
     const Result r = Eval({}, "");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
+    // Blank lines are still answered, each with an empty line.
     const Result blank = Eval({}, "\n\r\n\n");
-    EXPECT_EQ(blank.out, "");
+    EXPECT_EQ(blank.out, "\n\n\n");
     EXPECT_EQ(blank.status, 0);
 }
 
@@ -330,6 +402,70 @@ TEST(CliStdin, TextArgumentsWinOverStandardInput)
     EXPECT_EQ(r.out, "2\n");
 }
 
+TEST(CliStdin, DashReadsStandardInputWhereItStands)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {{"-"}, "1+1\n\n3\n", "2\n\n3\n", 0},
+        {{"--", "-"}, "7\n", "7\n", 0},
+        // Variables are shared across the texts and the lines.
+        {{"-v", "--", "x := 2", "-", "x * 10"}, "x + 1\nx := 5\n", "2\n3\n5\n50\n", 0},
+        {{"1 +", "-"}, "2\n", "Beg Factor\n2\n", 1},
+        {{"-", "2"}, "1 +\n", "Beg Factor\n2\n", 1},
+        // The second one finds the input at its end: no lines.
+        {{"-", "5", "-", "6"}, "1\n2", "1\n2\n5\n6\n", 0},
+        // After "-" come texts, not options.
+        {{"-", "-v"}, "1\n", "1\nIllegal Variable\n", 1},
+        {{"--all", "-"}, "3;\n4\n", "4\n", 0},
+        {{"--all", "1", "-", "2"}, "3;\n4\n", "1\n4\n2\n", 0},
+        // With --all a second one is the rest of the input: the empty text.
+        {{"--all", "-", "-"}, "1\n", "1\nBeg Factor\n", 1},
+        // Only lines of standard input carry their number.
+        {{"--json", "1", "-", "2"}, "3\n\n",
+         R"({"ok":true,"tag":"integer","value":"1","text":"1","error":0,"position":2})" "\n"
+         R"({"line":1,"ok":true,"tag":"integer","value":"3","text":"3","error":0,"position":2})" "\n" +
+         BlankJson(2) +
+         R"({"ok":true,"tag":"integer","value":"2","text":"2","error":0,"position":2})" "\n", 0},
+        // Line numbers count from the start of the input, whichever "-" reads it.
+        {{"--json", "-", "-"}, "\n", BlankJson(1), 0},
+        {{"--json", "--all", "-"}, "2 *\n3\n",
+         R"({"ok":true,"tag":"integer","value":"6","text":"6","error":0,"position":7})" "\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args)
+            shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        const Result r = Eval(c.args, c.input);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(CliStdin, TextsBeforeDashAreAnsweredBeforeItsInputArrives)
+{
+    Piped p = StartPiped({"1+1", "-", "3"});
+    ASSERT_GT(p.pid, 0);
+    pollfd out = { p.out, POLLIN, 0 };
+    // Generous: an answer that is held back never comes at all.
+    ASSERT_EQ(poll(&out, 1, 20000), 1) << "the text before - is not answered while the input is open";
+    char chunk[256];
+    const ssize_t n = read(p.out, chunk, sizeof chunk);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(chunk, static_cast<size_t>(n)), "2\n");
+    const std::string input = "4\n";
+    ASSERT_EQ(write(p.in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    const Result r = FinishPiped(p);
+    EXPECT_EQ(r.out, "4\n3\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(CliStdin, AnswersComeAsTheLinesArriveInAPipe)
 {
     // The input stays open throughout: each answer must come while
@@ -342,7 +478,7 @@ TEST(CliStdin, AnswersComeAsTheLinesArriveInAPipe)
         {"1+1\n", "2\n"},
         {"x := 6\n2*", "6\n"},              // a line cut by the pipe waits for its end
         {"x\n", "12\n"},
-        {"1/0\n\n4\r\n", "Division By Zero\n4\n"},
+        {"1/0\n\n4\r\n", "Division By Zero\n\n4\n"},
     };
     Piped p = StartPiped({"-v"});
     ASSERT_GT(p.pid, 0);
@@ -373,17 +509,24 @@ TEST(CliStdin, ReadErrorIsReportedNotTakenAsTheEnd)
     // A directory as standard input: read() fails with EISDIR.
     const std::string dir = TempPrefix() + "dir";
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--all"},
-        {"-v", "--json"},
-        {"--all", "--format", "instant"},
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;   // the texts before "-" are answered; none after it is evaluated
     };
-    for (const std::vector<std::string>& args : cases) {
-        const Result r = EvalFrom(args, dir);
-        EXPECT_EQ(r.status, 2) << args.size();
-        EXPECT_EQ(r.out, "") << args.size();
-        EXPECT_EQ(r.err, "brisko-eval: cannot read standard input: Is a directory\n") << args.size();
+    const Case cases[] = {
+        {{}, ""},
+        {{"--all"}, ""},
+        {{"-v", "--json"}, ""},
+        {{"--all", "--format", "instant"}, ""},
+        {{"1", "-", "2"}, "1\n"},
+        {{"--all", "--", "1+1", "-", "3"}, "2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const Result r = EvalFrom(c.args, dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "brisko-eval: cannot read standard input: Is a directory\n");
     }
     rmdir(dir.c_str());
 }
@@ -410,7 +553,7 @@ TEST(CliStdin, TextsLongerThanPositionsCountAreRefused)
          "brisko-eval: standard input is longer than 2147483646 bytes, the most one text can have: not evaluated\n", 2},
         // One byte more than a text of the most with CR and line break: refused
         // before the line ends.
-        {{}, "1+1\n\n", "2", most + 3, "2\n", "brisko-eval: line 3" + refusedLine, 2},
+        {{}, "1+1\n\n", "2", most + 3, "2\n\n", "brisko-eval: line 3" + refusedLine, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -599,6 +742,33 @@ TEST(CliJson, FailureObjects)
     }
     // The instant form's "unknown" goes into text unchanged.
     ExpectFailureJson(Eval({"--json", "--format", "instant", "error(99)"}).out, "error(99): unknown", 99, 10);
+}
+
+TEST(CliJson, AFailedTextHasNoValueWhateverTheEngineReached)
+{
+    // Each of these fails after the engine has a value of some type in hand.
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string line;
+    };
+    const std::string divided =
+        "\"ok\":false,\"tag\":\"none\",\"value\":null,\"text\":\"Division By Zero\",\"error\":6,\"position\":4}\n";
+    const Case cases[] = {
+        {{"--json", "1/0"}, "", "{" + divided},
+        {{"--json", "sqrt(2) 3"}, "",
+         R"({"ok":false,"tag":"none","value":null,"text":"Syntax Error","error":11,"position":10})" "\n"},
+        {{"--json", "1 < 2 2"}, "",
+         R"({"ok":false,"tag":"none","value":null,"text":"Syntax Error","error":11,"position":8})" "\n"},
+        {{"--json", "--format", "list"}, "1/0\n", "{\"line\":1," + divided},
+        {{"--json", "--all"}, "1/0", "{" + divided},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Result r = Eval(c.args, c.input);
+        EXPECT_EQ(r.out, c.line);
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 TEST(CliJson, TextIsEscaped)
