@@ -1,13 +1,14 @@
 #!/bin/bash
 # Clipboard reads never freeze the window: with an owner that never answers,
-# F10 pressed five times and tray clicks leave the window responsive (typing
-# and evaluating in the editor goes on at once), nothing shows, and a real
-# owner afterwards is read again. A large text comes over whole. Clipboard
-# input is one undoable edit of the editor.
-# Usage: clipboard.sh PATH/TO/brisko SCREENSHOT_DIR PATH/TO/dead_clipboard_owner
+# F10 pressed five times and tray clicks leave the window responsive (its
+# event loop answers at once, typing and evaluating in the editor goes on),
+# nothing shows, and a real owner afterwards is read again. A large text
+# comes over whole. Clipboard input is one undoable edit of the editor.
+# Usage: clipboard.sh PATH/TO/brisko SCREENSHOT_DIR PATH/TO/dead_clipboard_owner PATH/TO/x_probe
 TIME_LIMIT=120
 . "$(dirname "$0")/session.sh"
 dead_owner=$3
+probe=$4
 
 start_brisko
 b=$started
@@ -35,30 +36,33 @@ evaluate_typed() {
     read_answer
 }
 
+# The read takes its time under load, and copying a control would take the
+# clipboard from the owner while it is still being read: the controls are
+# read through the primary selection instead, until they hold the text.
+selected() {
+    xdotool key ctrl+a
+    timeout 2 xclip -o -selection primary
+}
+editor_is() { click_editor "$w"; [ "$(selected)" = "$1" ]; }
+answer_is() { click_editor "$w"; xdotool key Tab; [ "$(selected)" = "$1" ]; }
+
 visible_windows() { xretry xdotool search --onlyvisible --pid "$b" | sort; }
 
-# The time in milliseconds.
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-echo "== typing and evaluating with a live owner, for comparison"
-set_clipboard "9-9"
-start=$(now_ms)
-answer=$(evaluate_typed "5*5")
-baseline=$(($(now_ms) - start))
-[ "$answer" = "25" ] || fail "typed 5*5, answer '$answer'"
-echo "typing and evaluating: $baseline ms"
-
-# Types and evaluates $1 right after the triggers, expects $2, and checks it
-# took no longer than with the live owner, give or take a second.
+# Right after the triggers the window's event loop answers a ping within a
+# bound that load does not reach (it answers in milliseconds); a read that
+# blocks it misses the bound by seconds, five triggers by far more. Then
+# $1 typed and evaluated gives $2.
 expect_responsive() {
-    local answer elapsed
-    start=$(now_ms)
+    local ms answer
+    ms=$("$probe" ping "$w" 2000) || fail "the window was held up: no answer to a ping within 2000 ms"
+    echo "the window answered a ping in $ms ms"
     answer=$(evaluate_typed "$1")
-    elapsed=$(($(now_ms) - start))
     [ "$answer" = "$2" ] || fail "typed $1 after the triggers, answer '$answer'"
-    echo "typing and evaluating after the triggers: $elapsed ms"
-    [ "$elapsed" -lt $((baseline + 1000)) ] || fail "the window was held up: $elapsed ms against $baseline ms"
 }
+
+echo "== typing and evaluating with a live owner"
+set_clipboard "9-9"
+expect_responsive "5*5" 25
 
 echo "== F10 five times with an owner that never answers"
 dead_clipboard
@@ -76,9 +80,13 @@ set_clipboard "2*5"
 pointer 500 400
 xdotool key F10
 await visible_named "$b" "2*5: 10" >/dev/null || fail "no popup '2*5: 10' after the dead owner"
-xdotool mousemove_relative 7 5
-sleep 0.3
-xdotool mousemove_relative 7 5
+popup_shown() { visible_named "$b" "2*5: 10" >/dev/null; }
+for i in 1 2 3 4 5 6 7 8 9 10; do
+    popup_shown || break
+    xdotool mousemove_relative 7 5
+    AWAIT_TIMEOUT=1 await not popup_shown || true
+done
+popup_shown && fail "the popup stays after the mouse moved"
 
 echo "== tray clicks with an owner that never answers"
 answer=$(evaluate_typed "1+1")
@@ -96,11 +104,8 @@ xdotool type --delay 60 "10/4"
 set_clipboard "3+4"
 sleep 0.6
 click_centre "$icon" 1
-click_editor "$w"
-editor=$(copy_control)
-[ "$editor" = "3+4" ] || fail "editor after the tray click: '$editor'"
-answer=$(read_answer)
-[ "$answer" = "7" ] || fail "answer after the tray click: '$answer'"
+AWAIT_TIMEOUT=3 await editor_is "3+4" || fail "editor after the tray click: '$(selected)'"
+answer_is 7 || fail "answer after the tray click: '$(selected)'"
 click_editor "$w"
 xdotool key ctrl+z
 editor=$(copy_control)
@@ -110,7 +115,5 @@ echo "== a large text from another program comes over whole (in INCR chunks)"
 big=$(python3 -c 'print("+".join(["1"] * 1500000), end="")')
 set_clipboard "$big"
 click_centre "$icon" 1
-sleep 1
-answer=$(read_answer)
-[ "$answer" = "1500000" ] || fail "answer for 1500000 ones: '$answer'"
+AWAIT_TIMEOUT=3 await answer_is 1500000 || fail "answer for 1500000 ones: '$(selected)'"
 echo "all passed"

@@ -7,7 +7,7 @@
 # popup goes away by itself, `brisko --instant TEXT` shows TEXT's result, and
 # the tray icon is registered with the StatusNotifierWatcher and evaluates
 # the clipboard when activated. Prints the F10-to-popup times of 20 rounds.
-# Usage: wayland.sh PATH/TO/brisko
+# Usage: wayland.sh PATH/TO/brisko PATH/TO/x_probe
 # Needs sway, xwayland, swaybar, foot, wl-clipboard, wtype, dbus-x11,
 # xdotool and python3. sway refuses to run as root: as root, the test runs
 # itself as an unprivileged user of its own.
@@ -28,15 +28,17 @@ if [ "$(id -u)" -eq 0 ]; then
     mkdir "$stage/bin" "$stage/libexec"
     cp "$1" "$stage/bin/brisko"
     cp "$(dirname "$(readlink -f "$1")")/../libexec/brisko" "$stage/libexec/brisko"
+    cp "$2" "$stage/bin/x_probe"
     chmod 755 "$stage" "$stage/bin" "$stage/libexec" "$stage/wayland.sh" "$stage/harness.sh" \
-        "$stage/bin/brisko" "$stage/libexec/brisko"
+        "$stage/bin/brisko" "$stage/libexec/brisko" "$stage/bin/x_probe"
     status=0
     runuser -u "$test_user" -- env -i PATH="$PATH" HOME="/home/$test_user" LANG="${LANG:-C.UTF-8}" \
-        TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" "$stage/wayland.sh" "$stage/bin/brisko" || status=$?
+        TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" "$stage/wayland.sh" "$stage/bin/brisko" "$stage/bin/x_probe" || status=$?
     exit "$status"
 fi
 
 BRISKO=$(readlink -f "$1")
+probe=$(readlink -f "$2")
 . "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 harness_cleanup() {
@@ -202,7 +204,9 @@ new_window() { xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null | gr
 await new_window >/dev/null || fail "no menu after ContextMenu"
 menu=$(new_window | head -n1)
 expect_centred "$menu"
-sleep 0.3   # the menu takes the keyboard a moment after it maps
+# The menu takes the keyboard a moment after it maps (longer under load):
+# an Escape before that goes elsewhere.
+await "$probe" keyboard-grabbed || fail "the menu did not take the keyboard"
 xdotool key Escape
 await not new_window >/dev/null || fail "the menu stays after Escape"
 
