@@ -52,6 +52,7 @@ class HelpFileTest : public QObject {
 private slots:
     void foundBesideTheProgramWithItsContentsAnchor();
     void everyLinkOfThePageLeadsToItsPlace();
+    void contentsListTheHeadingsInOrder();
     void keyTableGivesEveryCommandsKeys();
     void opensInAWindowOfItsOwnAtItsContents();
     void aFileThatCannotBeReadOpensNothing();
@@ -68,6 +69,51 @@ void HelpFileTest::everyLinkOfThePageLeadsToItsPlace()
     QVERIFY(targets.size() > 20);
     for (const QString& target : targets)
         QVERIFY2(page.contains(QStringLiteral("id=\"%1\"").arg(target)), qPrintable(target));
+}
+
+// The contents are the headings, in order and as they read: each numbered
+// section, and nested under it its subsections that have an id to link to.
+void HelpFileTest::contentsListTheHeadingsInOrder()
+{
+    const QString page = QString::fromUtf8(Page());
+    const qsizetype navStart = page.indexOf(QStringLiteral("<nav id=\"contents\">"));
+    const qsizetype navEnd = page.indexOf(QStringLiteral("</nav>"), navStart);
+    QVERIFY(navStart >= 0 && navEnd > navStart);
+
+    // "depth id text", depth being the number of lists around the link; the
+    // outer list is numbered, and its numbers are the sections'.
+    QStringList entries;
+    int depth = 0;
+    int shown = 0;
+    const QRegularExpression token(QStringLiteral("<(/?)(ol|ul)\\b[^>]*>|<a href=\"#([^\"]+)\">(.*?)</a>"));
+    for (const QRegularExpressionMatch& m : token.globalMatch(page.mid(navStart, navEnd - navStart))) {
+        if (m.capturedLength(3) == 0) {
+            if (depth == 0)
+                QCOMPARE(m.captured(2), QStringLiteral("ol"));
+            depth += m.capturedLength(1) ? -1 : 1;
+        } else if (depth == 1) {
+            entries << QStringLiteral("1 %1 %2. %3").arg(m.captured(3)).arg(++shown).arg(m.captured(4));
+        } else {
+            entries << QStringLiteral("%1 %2 %3").arg(depth).arg(m.captured(3), m.captured(4));
+        }
+    }
+
+    QStringList headings;
+    int number = 0;
+    const QRegularExpression heading(QStringLiteral("<h([23])(?: id=\"([^\"]+)\")?>(.*?)</h\\1>"));
+    for (const QRegularExpressionMatch& m : heading.globalMatch(page, navEnd)) {
+        const bool section = m.captured(1) == QLatin1String("2");
+        if (section) {
+            // Sections are numbered from 1 on, none skipped, and all linked.
+            QVERIFY2(m.captured(3).startsWith(QStringLiteral("%1. ").arg(++number)), qPrintable(m.captured(3)));
+            QVERIFY2(m.capturedLength(2), qPrintable(m.captured(3)));
+        } else if (!m.capturedLength(2)) {
+            continue;
+        }
+        headings << QStringLiteral("%1 %2 %3").arg(section ? 1 : 2).arg(m.captured(2), m.captured(3));
+    }
+    QVERIFY(number > 1);
+    QCOMPARE(entries, headings);
 }
 
 // A row of the key table for each command with keys, as the tooltips show
