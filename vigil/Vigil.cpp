@@ -36,7 +36,7 @@ QString KeyName(int nVirtKey)
 
 } // namespace
 
-int Vigil_SetMsgHook(QWidget* window, int nVirtKey, unsigned int nCommand)
+int Vigil_SetMsgHook(QWidget* window, int nVirtKey, unsigned int nCommand, unsigned int nShowCommand)
 {
     Vigil_UnhookMsgHook();
     if (!window || !QCoreApplication::instance()) {
@@ -53,7 +53,7 @@ int Vigil_SetMsgHook(QWidget* window, int nVirtKey, unsigned int nCommand)
         hook->key.Grab(window, keysym, nCommand, &keyWhy);
 
     QString channelWhy;
-    hook->channel.Listen(window, nCommand, &channelWhy);
+    hook->channel.Listen(window, nCommand, nShowCommand, &channelWhy);
 
     const QString key = KeyName(nVirtKey);
     if (!hook->key.IsGrabbed() && !hook->channel.IsListening()) {
@@ -68,7 +68,7 @@ int Vigil_SetMsgHook(QWidget* window, int nVirtKey, unsigned int nCommand)
                  .arg(key, keyWhy));
     }
     if (!hook->channel.IsListening())
-        Tell(QStringLiteral("'brisko --instant' will not reach this copy: %1").arg(channelWhy));
+        Tell(QStringLiteral("'brisko --instant' and '--show' will not reach this copy: %1").arg(channelWhy));
     s_pHook = hook;
     return 1;
 }

@@ -6,12 +6,14 @@ class QWidget;
 // The global trigger: while the hook is installed, the user's trigger posts
 // command nCommand to the window it was given. Two ways are tried: the key
 // nVirtKey (a virtual-key code, 121 = F10) grabbed on the X11 root window,
-// and a per-user local channel that `brisko --instant` writes to.
+// and a per-user local channel that `brisko --instant` writes to. The
+// channel also posts nShowCommand when `brisko --show` asks for the window
+// (0: such requests are refused).
 
 // Installs every way that can be installed, replacing an earlier hook.
 // Non-zero when at least one is; 0 (with one line on standard error saying
 // why) when nothing will ever be delivered.
-int Vigil_SetMsgHook(QWidget* window, int nVirtKey, unsigned int nCommand);
+int Vigil_SetMsgHook(QWidget* window, int nVirtKey, unsigned int nCommand, unsigned int nShowCommand = 0);
 
 // Removes the key grab and the channel; 1 if something was installed.
 int Vigil_UnhookMsgHook();

@@ -91,7 +91,7 @@ QString CVigilChannel::SocketPath(QString* why)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-bool CVigilChannel::Listen(QWidget* window, unsigned int nCommand, QString* why)
+bool CVigilChannel::Listen(QWidget* window, unsigned int nCommand, unsigned int nShowCommand, QString* why)
 {
     Close();
     const QString path = SocketPath(why);
@@ -130,6 +130,7 @@ bool CVigilChannel::Listen(QWidget* window, unsigned int nCommand, QString* why)
     m_strPath = path;
     m_pWindow = window;
     m_nCommand = nCommand;
+    m_nShowCommand = nShowCommand;
     return true;
 }
 
@@ -218,32 +219,41 @@ void CVigilChannel::OnReadable(Peer* peer)
         break;
     }
     bool bad = false;
-    if (Judge(peer, &bad)) {
-        // The answer is three bytes on a fresh socket: it fits, or the peer
-        // is gone and has no use for it.
-        (void)send(peer->fd, VIGIL_TAKEN_LINE, sizeof VIGIL_TAKEN_LINE - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    QByteArray text;
+    const Request request = Judge(peer, &text, &bad);
+    if (request != RQ_NONE) {
+        // Answered before it is carried out: the answer to a client that
+        // gave up and closed (this copy was stopped or busy for longer than
+        // it waits) fails, and its request is not done late. Three bytes on
+        // a fresh socket fit whole.
+        const ssize_t sent = send(peer->fd, VIGIL_TAKEN_LINE, sizeof VIGIL_TAKEN_LINE - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         Drop(peer);
+        if (sent == static_cast<ssize_t>(sizeof VIGIL_TAKEN_LINE - 1))
+            Take(request, std::move(text));
     } else if (bad || closed) {
         Drop(peer);
     }
 }
 
-bool CVigilChannel::Judge(Peer* peer, bool* bad)
+CVigilChannel::Request CVigilChannel::Judge(const Peer* peer, QByteArray* text, bool* bad) const
 {
     const QByteArray& b = peer->buffer;
     const qsizetype end = b.indexOf('\n');
     if (end < 0) {
         *bad = b.size() > static_cast<qsizetype>(VIGIL_MAX_HEADER);
-        return false;
+        return RQ_NONE;
     }
     if (end >= static_cast<qsizetype>(VIGIL_MAX_HEADER)) {
         *bad = true;
-        return false;
+        return RQ_NONE;
     }
     const qsizetype headerSize = end + 1;
-    if (b.left(headerSize) == VIGIL_CLIPBOARD_LINE) {
-        Take(false, QByteArray());
-        return true;
+    const QByteArray header = b.left(headerSize);
+    if (header == VIGIL_CLIPBOARD_LINE)
+        return RQ_CLIPBOARD;
+    if (header == VIGIL_SHOW_LINE) {
+        *bad = !m_nShowCommand;
+        return m_nShowCommand ? RQ_SHOW : RQ_NONE;
     }
     const qsizetype word = sizeof VIGIL_TEXT_WORD - 1;
     const QByteArray digits = b.mid(word, end - word);
@@ -253,21 +263,28 @@ bool CVigilChannel::Judge(Peer* peer, bool* bad)
     const qsizetype length = number ? digits.toLongLong() : -1;
     if (length < 0 || length > static_cast<qsizetype>(VIGIL_MAX_TEXT)) {
         *bad = true;
-        return false;
+        return RQ_NONE;
     }
     if (b.size() < headerSize + length)
-        return false;
-    Take(true, b.mid(headerSize, length));
-    return true;
+        return RQ_NONE;
+    *text = b.mid(headerSize, length);
+    return RQ_TEXT;
 }
 
-void CVigilChannel::Take(bool hasText, QByteArray text)
+void CVigilChannel::Take(Request request, QByteArray text)
 {
+    if (!m_pWindow)
+        return;
+    // Showing twice is showing once: every show request is posted.
+    if (request == RQ_SHOW) {
+        PostCommand(m_pWindow, static_cast<int>(m_nShowCommand));
+        return;
+    }
     // A newer request replaces one whose command has not been handled yet:
     // a burst of triggers costs one evaluation, not a queue of them.
-    m_bHasText = hasText;
+    m_bHasText = request == RQ_TEXT;
     m_text = std::move(text);
-    if (!m_bPosted && m_pWindow) {
+    if (!m_bPosted) {
         m_bPosted = true;
         PostCommand(m_pWindow, static_cast<int>(m_nCommand));
     }

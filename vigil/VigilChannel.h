@@ -14,16 +14,18 @@ class QSocketNotifier;
 
 // The per-user local trigger channel: a socket in the user's private
 // run-time directory. A peer of the same user that sends a request (see
-// VigilProtocol.h) triggers the command; anything else is dropped. However
-// peers behave, the channel stays open: a bounded number are served at
-// once, each for a short time, and a failed accept is retried.
+// VigilProtocol.h) triggers the command, or the show command for a show
+// request; anything else is dropped. However peers behave, the channel
+// stays open: a bounded number are served at once, each for a short time,
+// and a failed accept is retried.
 class CVigilChannel : public QObject {
 public:
     CVigilChannel();
     ~CVigilChannel() override;
 
-    // True when listening; otherwise *why says what stopped it.
-    bool Listen(QWidget* window, unsigned int nCommand, QString* why);
+    // True when listening; otherwise *why says what stopped it. With
+    // nShowCommand 0 show requests are refused.
+    bool Listen(QWidget* window, unsigned int nCommand, unsigned int nShowCommand, QString* why);
     void Close();
     bool IsListening() const { return m_nListenFd >= 0; }
 
@@ -40,14 +42,16 @@ public:
 
 private:
     struct Peer;
+    enum Request { RQ_NONE, RQ_CLIPBOARD, RQ_TEXT, RQ_SHOW };
 
     void OnAcceptable();
     void OnReadable(Peer* peer);
     void OnPeerTimer();
     void Drop(Peer* peer);
-    // True when the buffer holds a whole request, which is then taken.
-    bool Judge(Peer* peer, bool* bad);
-    void Take(bool hasText, QByteArray text);
+    // The whole request the buffer holds, with its text for RQ_TEXT;
+    // RQ_NONE while it is incomplete, and with *bad when it never will be.
+    Request Judge(const Peer* peer, QByteArray* text, bool* bad) const;
+    void Take(Request request, QByteArray text);
 
     int m_nListenFd = -1;
     QSocketNotifier* m_pAcceptNotifier = nullptr;
@@ -57,6 +61,7 @@ private:
     QString m_strPath;
     QPointer<QWidget> m_pWindow;
     unsigned int m_nCommand = 0;
+    unsigned int m_nShowCommand = 0;
 
     bool m_bPosted = false;     // a command is on its way and not yet taken
     bool m_bHasText = false;    // what that command is to evaluate

@@ -126,15 +126,10 @@ bool ReadTaken(int fd, long long deadline)
         && std::memcmp(answer, VIGIL_TAKEN_LINE, n) == 0;
 }
 
-} // namespace
-
-int VigilSendRequest(const char* text, std::size_t length, std::string* error)
+// Hands message over and waits for the copy to say it took it.
+int Exchange(const std::string& message, std::string* error)
 {
     std::string why;
-    if (text && length > VIGIL_MAX_TEXT) {
-        *error = "the text is longer than " + std::to_string(VIGIL_MAX_TEXT) + " bytes";
-        return 1;
-    }
     const std::string path = BriskoSocketPath(&why);
     if (path.empty()) {
         *error = why;
@@ -149,13 +144,6 @@ int VigilSendRequest(const char* text, std::size_t length, std::string* error)
         *error = path + " is served by another user";
         return 1;
     }
-    std::string message;
-    if (text) {
-        message = VIGIL_TEXT_WORD + std::to_string(length) + "\n";
-        message.append(text, length);
-    } else {
-        message = VIGIL_CLIPBOARD_LINE;
-    }
     bool ok = SendAll(fd, message.data(), message.size(), deadline);
     if (ok)
         ok = ReadTaken(fd, deadline);
@@ -167,6 +155,23 @@ int VigilSendRequest(const char* text, std::size_t length, std::string* error)
     }
     return 0;
 }
+
+} // namespace
+
+int VigilSendRequest(const char* text, std::size_t length, std::string* error)
+{
+    if (!text)
+        return Exchange(VIGIL_CLIPBOARD_LINE, error);
+    if (length > VIGIL_MAX_TEXT) {
+        *error = "the text is longer than " + std::to_string(VIGIL_MAX_TEXT) + " bytes";
+        return 1;
+    }
+    std::string message = VIGIL_TEXT_WORD + std::to_string(length) + "\n";
+    message.append(text, length);
+    return Exchange(message, error);
+}
+
+int VigilSendShow(std::string* error) { return Exchange(VIGIL_SHOW_LINE, error); }
 
 WaylandClipboard ReadWaylandClipboard(std::string* text, int timeoutMs)
 {

@@ -3,14 +3,18 @@
 #include <cstddef>
 #include <string>
 
-// The short-lived side of the trigger channel, for `brisko --instant`. No Qt:
-// it runs before, and instead of, any Qt set-up.
+// The short-lived side of the trigger channel, for `brisko --instant` and
+// `brisko --show`. No Qt: it runs before, and instead of, any Qt set-up.
 
 // Hands the running copy one request: the clipboard when text is null, else
 // the length bytes at text. 0 once the copy has taken it; 1 with a message
 // for people in *error when no copy runs, it does not answer within
 // VIGIL_ANSWER_MS, or it refuses.
 int VigilSendRequest(const char* text, std::size_t length, std::string* error);
+
+// Asks the running copy to show and activate its main window; 0 and 1 as
+// for VigilSendRequest.
+int VigilSendShow(std::string* error);
 
 enum WaylandClipboard {
     WC_TEXT,         // *text holds the clipboard's text

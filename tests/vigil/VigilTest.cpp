@@ -30,6 +30,7 @@
 namespace {
 
 const int ID_INSTANT = 102;
+const int ID_SHOW = 32773;
 
 class CommandWindow : public QWidget {
 public:
@@ -79,6 +80,15 @@ int Send(const char* text = nullptr, std::size_t length = 0, QString* error = nu
 }
 
 int Send(const QByteArray& text) { return Send(text.constData(), static_cast<std::size_t>(text.size())); }
+
+int SendShow(QString* error = nullptr)
+{
+    std::string why;
+    const int result = VigilSendShow(&why);
+    if (error)
+        *error = QString::fromStdString(why);
+    return result;
+}
 
 // A raw connection to the channel, or -1.
 int Connect(int flags = 0)
@@ -193,6 +203,57 @@ private slots:
         QByteArray got;
         QVERIFY(Vigil_TakeInstantText(&got));
         QCOMPARE(got, QByteArray("3"));
+    }
+
+    // `brisko --show`: its own command, which leaves a pending evaluation
+    // as it was; a hook without a show command refuses it.
+    void showRequestPostsTheShowCommand()
+    {
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT, ID_SHOW) != 0);
+        QCOMPARE(InChild([] { return Send("1+2"); }), 0);
+        QCOMPARE(InChild([] { return SendShow(); }), 0);
+        QTRY_COMPARE(window.commands, (QList<int> { ID_INSTANT, ID_SHOW }));
+        QByteArray got;
+        QVERIFY(Vigil_TakeInstantText(&got));
+        QCOMPARE(got, QByteArray("1+2"));
+
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
+        QCOMPARE(InChild([] {
+            QString error;
+            return SendShow(&error) == 1 && error.contains(QStringLiteral("did not take")) ? 0 : 1;
+        }), 0);
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.commands, (QList<int> { ID_INSTANT, ID_SHOW }));
+    }
+
+    // A client that gave up on a copy that did not answer in time (stopped,
+    // say) has closed before the copy reads its request: the copy must not
+    // carry it out late. A later request, of another kind so that it cannot
+    // merge with the first, shows that the first has been judged.
+    void requestOfAClientThatGaveUpIsNotCarriedOut_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("clipboard") << QByteArray(VIGIL_CLIPBOARD_LINE);
+        QTest::newRow("text") << QByteArray("text 3\n1+2");
+        QTest::newRow("show") << QByteArray(VIGIL_SHOW_LINE);
+    }
+    void requestOfAClientThatGaveUpIsNotCarriedOut()
+    {
+        QFETCH(QByteArray, sent);
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT, ID_SHOW) != 0);
+        // This thread serves the channel too: nothing is accepted until the
+        // events are processed, as in a stopped copy.
+        const int fd = Connect();
+        QVERIFY(fd >= 0);
+        QCOMPARE(write(fd, sent.constData(), static_cast<size_t>(sent.size())), sent.size());
+        close(fd);
+        const bool showSent = sent == VIGIL_SHOW_LINE;
+        QCOMPARE(InChild([showSent] { return showSent ? Send("5") : SendShow(); }), 0);
+        QTRY_VERIFY(!window.commands.isEmpty());
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.commands, QList<int> { showSent ? ID_INSTANT : ID_SHOW });
     }
 
     // A copy that does not serve its socket (stopped, or busy) is given up
@@ -350,6 +411,8 @@ private slots:
         QVERIFY(window.commands.isEmpty());
     }
 
+    // The sender shuts its side after the request, as a one-shot tool
+    // does, and still reads the answer: it is served.
     void onlyTheTriggerLineFires_data()
     {
         QTest::addColumn<QByteArray>("sent");
@@ -367,13 +430,16 @@ private slots:
         QTest::newRow("text length negative") << QByteArray("text -3\n1+2") << 0;
         QTest::newRow("text length over the limit") << QByteArray("text 99999999\n1") << 0;
         QTest::newRow("text without a length") << QByteArray("text \n") << 0;
+        QTest::newRow("show line") << QByteArray("show\n") << 1;
+        QTest::newRow("show with more after it") << QByteArray("shown\n") << 0;
+        QTest::newRow("show without the line end") << QByteArray("show") << 0;
     }
     void onlyTheTriggerLineFires()
     {
         QFETCH(QByteArray, sent);
         QFETCH(int, commands);
         CommandWindow window;
-        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT) != 0);
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT, ID_SHOW) != 0);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         const sockaddr_un addr = SocketAddress();
         QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
