@@ -12,15 +12,18 @@
 namespace {
 
 const char* const s_usage =
-    "Usage: brisko [--instant [TEXT] | --help | --version]\n"
+    "Usage: brisko [--instant [TEXT] | --show | --help | --version]\n"
     "  --instant         show the result of the expression on the clipboard in\n"
     "                    the running copy's popup (for a desktop shortcut)\n"
     "  --instant TEXT    the same for TEXT instead of the clipboard\n"
+    "  --show            show the running copy's hidden window and give it the\n"
+    "                    focus, as the tray menu's show does (for a shortcut)\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "In a Wayland session --instant reads the clipboard through wl-paste\n"
-    "(wl-clipboard). It gives up after 2 s when the running copy does not answer;\n"
-    "exit status 0 when the copy took the request, 1 otherwise.\n";
+    "(wl-clipboard). --instant and --show give up after 2 s when the running\n"
+    "copy does not answer; exit status 0 when the copy took the request,\n"
+    "1 otherwise.\n";
 
 // `brisko --instant [TEXT]`: a short-lived client of the running copy.
 int SendInstant(const char* text)
@@ -58,6 +61,17 @@ int SendInstant(const char* text)
     return 0;
 }
 
+// `brisko --show`: the same client, another request.
+int SendShow()
+{
+    std::string error;
+    if (VigilSendShow(&error) != 0) {
+        std::fprintf(stderr, "brisko: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int HandleCommandLine(int argc, char** argv)
@@ -82,6 +96,13 @@ int HandleCommandLine(int argc, char** argv)
                 return 2;
             }
             return SendInstant(t < argc ? argv[t] : nullptr);
+        }
+        if (std::strcmp(argv[a], "--show") == 0) {
+            if (a + 1 < argc) {
+                std::fprintf(stderr, "brisko: --show takes no argument\n%s", s_usage);
+                return 2;
+            }
+            return SendShow();
         }
         std::fprintf(stderr, "brisko: unknown option %s\n%s", argv[a], s_usage);
         return 2;

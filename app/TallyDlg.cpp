@@ -114,7 +114,7 @@ int CTallyDlg::OnCreate()
         return -1;
     m_toolBar.SetCommandHandler([this](int nID) { OnCommand(nID); });
     m_toolBar.SetToolTipProvider([this](int nID) { return OnToolTipText(nID); });
-    if (!Vigil_SetMsgHook(this, 121, ID_INSTANT))
+    if (!Vigil_SetMsgHook(this, 121, ID_INSTANT, ID_SHOW))
         return -1;
     return 0;
 }

@@ -55,20 +55,27 @@ const QAction* ActionOf(const QMenu* menu, int nID)
 void SetClipboard(const QByteArray& utf8) { QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8)); }
 QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
 
-// `brisko --instant TEXT` from a child process, this one serving its events
-// meanwhile: the child's exit status, 0 when the window took the request.
-int SendFromChild(const char* text)
+// A client of the trigger channel in a child process, this one serving its
+// events meanwhile: the child's exit status, 0 when the window took the
+// request.
+template <typename F> int InChild(F send)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         std::string error;
-        _exit(VigilSendRequest(text, std::strlen(text), &error));
+        _exit(send(&error));
     }
     int status = -1;
     while (waitpid(child, &status, WNOHANG) != child)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// `brisko --instant TEXT`.
+int SendFromChild(const char* text)
+{
+    return InChild([text](std::string* error) { return VigilSendRequest(text, std::strlen(text), error); });
 }
 
 } // namespace
@@ -435,6 +442,20 @@ private slots:
         QTRY_COMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("2*3: 6"));
         m_dlg->OnCommand(ID_INSTANT);   // the key: the clipboard again
         QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("1+1: 2"));
+    }
+
+    // `brisko --show` is the tray menu's show: the hidden window comes back
+    // active, and the evaluation state is left alone.
+    void showRequestShowsTheHiddenWindow()
+    {
+        m_editor->setPlainText(QStringLiteral("4+4"));
+        m_dlg->hide();
+        QCOMPARE(InChild([](std::string* error) { return VigilSendShow(error); }), 0);
+        QTRY_VERIFY(m_dlg->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), m_dlg);
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("4+4"));
+        QVERIFY(m_answer->text().isEmpty());
+        QVERIFY(!m_dlg->m_resultTip.isVisible());
     }
 
     // A request that arrives while a define-time prompt is open is taken
