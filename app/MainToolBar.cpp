@@ -1,6 +1,8 @@
 #include "MainToolBar.h"
 
+#include "Chrome.h"
 #include "ResBitmap.h"
+#include "ToolBarPicture.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -22,6 +24,13 @@ namespace {
 class CToolBarButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
+
+    QStyleOptionToolButton StyleOption() const
+    {
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        return option;
+    }
 
     QPointer<QAction> m_pAction;   // the command's action, once attached
 
@@ -130,18 +139,27 @@ private:
 // The platform's toolbar images are 16 by 15 until told otherwise.
 const QSize DEFAULT_BITMAP_SIZE(16, 15);
 const int SILVER = 7;   // the button face in the strips
+// The images were drawn for a silver face (0.53); on faces this light
+// their dark outlines read as they are.
+const double LIGHT_FACE = 0.5;
 const char* const DLG_CTRL_ID_PROPERTY = "dlgCtrlId";   // as the dialog builder marks its controls
 
 // Pixel pictures scaled smoothly go blurred on a high-density screen: the
-// icon carries copies enlarged pixel by pixel for whole scale factors.
-QIcon CrispIcon(const QPixmap& image)
+// icon carries copies enlarged pixel by pixel for whole scale factors. A
+// null disabled picture leaves that one to the style.
+QIcon CrispIcon(const QImage& image, const QImage& disabled)
 {
-    QIcon icon(image);
-    for (int scale = 2; scale <= 4; ++scale) {
-        QPixmap big = image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        big.setDevicePixelRatio(scale);
-        icon.addPixmap(big);
-    }
+    QIcon icon;
+    for (int scale = 1; scale <= 4; ++scale)
+        for (QIcon::Mode mode : { QIcon::Normal, QIcon::Disabled }) {
+            const QImage& from = mode == QIcon::Normal ? image : disabled;
+            if (from.isNull())
+                continue;
+            QPixmap big = QPixmap::fromImage(
+                from.scaled(from.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            big.setDevicePixelRatio(scale);
+            icon.addPixmap(big, mode);
+        }
     return icon;
 }
 
@@ -196,8 +214,8 @@ int CMainToolBar::AddButton(int nCommand, int nImage)
     connect(button, &QToolButton::clicked, this, [this, nCommand] { OnButtonClicked(nCommand); });
     addWidget(button);
     m_items.append(Item{ nCommand, nImage, button });
-    if (nImage < m_images.size())
-        button->setIcon(CrispIcon(m_images[nImage]));
+    if (nImage < m_icons.size())
+        button->setIcon(m_icons[nImage]);
     if (m_nameText || m_toolTipText)
         button->setAccessibleName(m_nameText ? m_nameText(nCommand) : m_toolTipText(nCommand));
     FitToContents();
@@ -245,7 +263,7 @@ int CMainToolBar::AddBitmap(int nImages, int nBitmapID)
     strip = strip.convertToFormat(QImage::Format_ARGB32);
     const int nFirst = int(m_images.size());
     for (int i = 0; i < nImages; ++i)
-        m_images.append(QPixmap::fromImage(strip.copy(i * w, 0, w, h)));
+        m_images.append(strip.copy(i * w, 0, w, h));
     UpdateImages();
     return nFirst;
 }
@@ -342,6 +360,13 @@ bool CMainToolBar::eventFilter(QObject* watched, QEvent* e)
     return QToolBar::eventFilter(watched, e);
 }
 
+void CMainToolBar::changeEvent(QEvent* e)
+{
+    QToolBar::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
+        OnSysColorChange();
+}
+
 void CMainToolBar::OnButtonClicked(int nCommand)
 {
     if (QAction* action = ActionOf(nCommand))
@@ -362,14 +387,96 @@ bool CMainToolBar::OnNeedText(int nCommand, const QPoint& globalPos, QWidget* bu
     return true;
 }
 
+// A desktop that turns dark under the running program changes the faces
+// the images sit on.
+void CMainToolBar::OnSysColorChange()
+{
+    UpdateImages();
+}
+
+// On a dark face the images' dark outlines vanish: there they are made to
+// read against every face a button shows, pressed ones included. Light
+// faces (the toolbar's behind a plain button, a raised button's) keep them
+// as drawn.
 void CMainToolBar::UpdateImages()
 {
+    m_icons.clear();
+    const QPalette& pal = palette();
+    const bool bLight = RelativeLuminance(pal.color(QPalette::Window)) >= LIGHT_FACE
+                        && RelativeLuminance(pal.color(QPalette::Button)) >= LIGHT_FACE;
+    QColor darkest, lightest;
+    const bool bAsDrawn = bLight || !GetFaceRange(&darkest, &lightest);
+    // The style's own greying keeps a light picture as light as it was,
+    // which on a dark face looks no weaker than the picture itself.
+    for (const QImage& image : m_images) {
+        if (bAsDrawn) {
+            m_icons.append(CrispIcon(image, QImage()));
+        } else {
+            const QImage readable = ReadablePicture(image, darkest, lightest);
+            m_icons.append(CrispIcon(readable, DimmedPicture(readable, pal.color(QPalette::Window))));
+        }
+    }
     for (const Item& item : m_items) {
         if (!item.nCommand)
             continue;
         auto* button = static_cast<QToolButton*>(item.pWidget);
-        button->setIcon(item.nImage < m_images.size() ? CrispIcon(m_images[item.nImage]) : QIcon());
+        button->setIcon(item.nImage < m_icons.size() ? m_icons[item.nImage] : QIcon());
     }
+}
+
+// The darkest and the lightest of what the style paints where the image
+// goes, on a button plain, under the mouse, held down and pressed in, over
+// the toolbar's own background. False without a button to ask about.
+bool CMainToolBar::GetFaceRange(QColor* pDarkest, QColor* pLightest) const
+{
+    const CToolBarButton* button = nullptr;
+    for (const Item& item : m_items)
+        if (item.nCommand && !button)
+            button = static_cast<const CToolBarButton*>(item.pWidget);
+    if (!button)
+        return false;
+    QStyleOptionToolButton option = button->StyleOption();
+    option.palette = palette();   // the buttons learn of a change after the toolbar
+    option.icon = QIcon();
+    option.text.clear();
+    option.rect = QRect(QPoint(0, 0), ButtonSize());
+    option.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On | QStyle::State_Raised
+                      | QStyle::State_HasFocus);
+    const QStyle::State plain = option.state;
+    const QStyle::State states[] = {
+        plain | QStyle::State_Raised,
+        plain | QStyle::State_Raised | QStyle::State_MouseOver,
+        plain | QStyle::State_Sunken,
+        plain | QStyle::State_On,
+    };
+    QRect place(QPoint(0, 0), m_bitmapSize);
+    place.moveCenter(option.rect.center());
+    place.adjust(-1, -1, 1, 1);   // where a style shifts a pressed image to
+    place &= option.rect;
+    double dark = 2, light = -1;
+    for (QStyle::State state : states) {
+        option.state = state;
+        option.activeSubControls = state & QStyle::State_Sunken ? QStyle::SC_ToolButton : QStyle::SC_None;
+        QImage face(option.rect.size(), QImage::Format_RGB32);
+        face.fill(palette().color(backgroundRole()));
+        QPainter painter(&face);
+        style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, button);
+        painter.end();
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x) {
+                const QColor c = QColor::fromRgb(face.pixel(x, y));
+                const double l = RelativeLuminance(c);
+                if (l < dark) {
+                    dark = l;
+                    *pDarkest = c;
+                }
+                if (l > light) {
+                    light = l;
+                    *pLightest = c;
+                }
+            }
+    }
+    return true;
 }
 
 void CMainToolBar::UpdateAccessibleNames()

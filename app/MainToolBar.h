@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include <QIcon>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QToolBar>
@@ -61,6 +62,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     struct Item {
@@ -71,14 +73,17 @@ private:
 
     void OnButtonClicked(int nCommand);
     bool OnNeedText(int nCommand, const QPoint& globalPos, QWidget* button);
+    void OnSysColorChange();
     void UpdateImages();
+    bool GetFaceRange(QColor* pDarkest, QColor* pLightest) const;
     void UpdateAccessibleNames();
     void FitToContents();
     QSize ButtonSize() const;
     const Item* FindButton(int nCommand) const;
 
     QVector<Item> m_items;
-    QVector<QPixmap> m_images;
+    QVector<QImage> m_images;   // as drawn, the face see-through
+    QVector<QIcon> m_icons;     // the images as they read on the face now
     QSize m_bitmapSize;
     bool m_bCreated;
     std::function<void(int)> m_onCommand;

@@ -68,15 +68,17 @@ void ClipChildrenToClient(QWidget* pWnd)
     }
 }
 
+// As the accessibility guidelines define it.
+double RelativeLuminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
 double ContrastRatio(const QColor& a, const QColor& b)
 {
-    // Relative luminance of sRGB, as the accessibility guidelines define it.
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a) + 0.05;
-    const double lb = luminance(b) + 0.05;
+    const double la = RelativeLuminance(a) + 0.05;
+    const double lb = RelativeLuminance(b) + 0.05;
     return la > lb ? la / lb : lb / la;
 }
 

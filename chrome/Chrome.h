@@ -63,6 +63,8 @@ enum {
 // the title's colours are the palette's that read on the caption's fills.
 QColor GetSysColor(int nIndex);
 
+// The relative luminance of an sRGB colour, 0 for black to 1 for white.
+double RelativeLuminance(const QColor& c);
 // The contrast of two colours, 1 to 21 (text wants 4.5 or more).
 double ContrastRatio(const QColor& a, const QColor& b);
 

@@ -9,12 +9,17 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QHash>
 #include <QHelpEvent>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -56,9 +61,72 @@ QImage ExpectedImage(int nImage)
     return strip.convertToFormat(QImage::Format_ARGB32).copy(nImage * 20, 0, 20, 12);
 }
 
-QImage Shown(const QToolButton* button)
+QImage Shown(const QToolButton* button, QIcon::Mode mode = QIcon::Normal)
 {
-    return button->icon().pixmap(QSize(20, 12)).toImage().convertToFormat(QImage::Format_ARGB32);
+    return button->icon().pixmap(QSize(20, 12), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Contrast as the accessibility guidelines define it, from sRGB.
+double Contrast(QRgb a, QRgb b)
+{
+    auto lin = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    auto lum = [&](QRgb c) { return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c)); };
+    const double x = lum(a) + 0.05, y = lum(b) + 0.05;
+    return qMax(x, y) / qMin(x, y);
+}
+
+// Where a button drew its picture: the offset at which every opaque pixel
+// of the picture is in the grab. (-1, -1) when nowhere.
+QPoint FindPicture(const QImage& grab, const QImage& picture)
+{
+    for (int dy = 0; dy + picture.height() <= grab.height(); ++dy)
+        for (int dx = 0; dx + picture.width() <= grab.width(); ++dx) {
+            bool bAll = true;
+            for (int y = 0; y < picture.height() && bAll; ++y)
+                for (int x = 0; x < picture.width() && bAll; ++x)
+                    if (qAlpha(picture.pixel(x, y)) != 0)
+                        bAll = grab.pixel(dx + x, dy + y) == (picture.pixel(x, y) | 0xFF000000u);
+            if (bAll)
+                return QPoint(dx, dy);
+        }
+    return QPoint(-1, -1);
+}
+
+// The weakest edge of a picture as drawn: the lowest contrast between a
+// pixel of the picture and a pixel of the face beside it (the see-through
+// pixels and those around the picture). Where it is, in *pAt.
+double WeakestEdge(const QImage& grab, const QImage& picture, QPoint at, QPoint* pAt)
+{
+    double weakest = 21;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) == 0)
+                continue;
+            for (QPoint n : { QPoint(x - 1, y), QPoint(x + 1, y), QPoint(x, y - 1), QPoint(x, y + 1) }) {
+                if (picture.rect().contains(n) && qAlpha(picture.pixel(n)) != 0)
+                    continue;
+                const double ratio = Contrast(grab.pixel(at + QPoint(x, y)), grab.pixel(at + n));
+                if (ratio < weakest) {
+                    weakest = ratio;
+                    *pAt = QPoint(x, y);
+                }
+            }
+        }
+    return weakest;
+}
+
+// The strongest contrast of any pixel of a picture against a face.
+double Strongest(const QImage& picture, const QColor& face)
+{
+    double strongest = 1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) != 0)
+                strongest = qMax(strongest, Contrast(picture.pixel(x, y), face.rgb()));
+    return strongest;
 }
 
 } // namespace
@@ -80,6 +148,8 @@ private slots:
     void attachedActionHoldsTheCheckState_data();
     void attachedActionHoldsTheCheckState();
     void screenReadersGetPushButtonsAndToggles();
+    void picturesStandOutOnEveryFace_data();
+    void picturesStandOutOnEveryFace();
 };
 
 void ToolBarTest::resource128GivesTwelveButtonsAndThreeSeparators()
@@ -408,6 +478,82 @@ void ToolBarTest::screenReadersGetPushButtonsAndToggles()
     QCOMPARE(triggered.size(), 2);
     QVERIFY(!toggle->state().checked);
     QVERIFY(!f.toolBar.IsButtonPressed(ID_USE_VARIABLES));
+}
+
+void ToolBarTest::picturesStandOutOnEveryFace_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("asDrawn");
+    QTest::newRow("Qt's default light palette") << QApplication::style()->standardPalette() << true;
+    QTest::newRow("silver, the face the images were drawn for") << QPalette(QColor(192, 192, 192)) << true;
+    QTest::newRow("mid-grey #808080") << QPalette(QColor(0x80, 0x80, 0x80)) << false;
+    QTest::newRow("dark #2b2b2b") << QPalette(QColor(0x2b, 0x2b, 0x2b)) << false;
+    QTest::newRow("dark blue #1e2a44") << QPalette(QColor(0x1e, 0x2a, 0x44)) << false;
+}
+
+// On a light face every picture is its slice of the strip, pixel for
+// pixel. On a darker one the edge of every picture, as the button draws
+// it plain and pressed, stands out from the face by 3:1 or more, with its
+// shape and its colours told apart as in the strip. The palette changes
+// under the running toolbar, from a dark one to the row's, as a desktop's
+// theme does.
+void ToolBarTest::picturesStandOutOnEveryFace()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, asDrawn);
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    Fixture f;
+    QVERIFY(LoadToolBarResource(f.toolBar, IDR_TOOLBAR));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QApplication::setPalette(QPalette(QColor(0x20, 0x20, 0x20)));
+    QCoreApplication::processEvents();
+    QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
+
+    for (const ButtonCase& c : s_buttons128) {
+        const QByteArray trace = QByteArray::number(c.nCommand);
+        QToolButton* button = f.toolBar.ButtonAt(c.index);
+        const QImage drawn = ExpectedImage(c.nImage);
+        const QImage shown = Shown(button);
+        if (asDrawn) {
+            QVERIFY2(shown == drawn, trace);
+        } else {
+            // The same pixels see-through, and one shown colour for each
+            // colour of the strip.
+            QHash<QRgb, QRgb> recoloured;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb from = drawn.pixel(x, y), to = shown.pixel(x, y);
+                    QVERIFY2((qAlpha(from) == 0) == (qAlpha(to) == 0), trace);
+                    if (qAlpha(from) != 0)
+                        QVERIFY2(recoloured.value(from, to) == to, trace);
+                    recoloured.insert(from, to);
+                }
+            // No two colours of the strip became one.
+            QVERIFY2(QSet<QRgb>(recoloured.cbegin(), recoloured.cend()).size() == recoloured.size(), trace);
+        }
+
+        // Pressed or not, and dimmed when disabled.
+        const QImage plain = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        f.toolBar.PressButton(c.nCommand, true);
+        const QImage pressed = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(pressed != plain, trace);
+        const QColor face = palette.color(QPalette::Window);
+        QVERIFY2(Strongest(Shown(button, QIcon::Disabled), face) < Strongest(shown, face), trace);
+        if (asDrawn)
+            continue;
+        for (bool bPressed : { false, true }) {
+            const QImage& grab = bPressed ? pressed : plain;
+            const QPoint at = FindPicture(grab, shown);
+            QVERIFY2(at.x() >= 0, trace);
+            QPoint weakAt;
+            const double weakest = WeakestEdge(grab, shown, at, &weakAt);
+            QVERIFY2(weakest >= 3.0, qPrintable(QStringLiteral("%1%2: %3:1 at (%4, %5)")
+                                                    .arg(c.nCommand).arg(bPressed ? " pressed" : "")
+                                                    .arg(weakest).arg(weakAt.x()).arg(weakAt.y())));
+        }
+    }
 }
 
 QTEST_MAIN(ToolBarTest)
