@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -40,6 +41,10 @@ QByteArray ReadQClipboard(bool* pText)
 // the owner never blocks Qt's connection: the request goes out, the answer
 // comes through a socket notifier. Text targets are asked in turn
 // (UTF8_STRING, then STRING, then TEXT); large texts come in INCR chunks.
+// Only text is taken. Some owners answer every target with the one type
+// they hold (xclip does), an image as well as a text: a reply is judged by
+// its own type, and one of a type that is not text, of a format other than
+// 8, or never written is no text.
 class CClipboard::CX11Reader {
 public:
     CX11Reader(std::function<void()> progress, std::function<void(bool, const QByteArray&)> finish)
@@ -52,6 +57,7 @@ public:
             return false;
         m_nTarget = 0;
         m_bIncr = false;
+        m_type = XCB_ATOM_NONE;
         m_data.clear();
         m_bActive = true;
         Request();
@@ -75,7 +81,9 @@ public:
     }
 
 private:
-    enum { A_CLIPBOARD, A_UTF8_STRING, A_STRING, A_TEXT, A_INCR, A_PROPERTY, A_COUNT };
+    enum {
+        A_CLIPBOARD, A_UTF8_STRING, A_STRING, A_TEXT, A_TEXT_PLAIN_UTF8, A_TEXT_PLAIN, A_INCR, A_PROPERTY, A_COUNT
+    };
 
     bool Open()
     {
@@ -93,7 +101,8 @@ private:
             xcb_disconnect(conn);
             return false;
         }
-        static const char* const names[A_COUNT] = { "CLIPBOARD", "UTF8_STRING", "STRING", "TEXT", "INCR",
+        static const char* const names[A_COUNT] = { "CLIPBOARD", "UTF8_STRING", "STRING", "TEXT",
+                                                    "text/plain;charset=utf-8", "text/plain", "INCR",
                                                     "BRISKO_CLIPBOARD" };
         xcb_intern_atom_cookie_t cookies[A_COUNT];
         for (int a = 0; a < A_COUNT; ++a)
@@ -116,10 +125,21 @@ private:
 
     void Request()
     {
-        static const int targets[] = { A_UTF8_STRING, A_STRING, A_TEXT };
-        xcb_convert_selection(m_pConn, m_window, m_atoms[A_CLIPBOARD], m_atoms[targets[m_nTarget]],
+        xcb_convert_selection(m_pConn, m_window, m_atoms[A_CLIPBOARD], m_atoms[s_targets[m_nTarget]],
                               m_atoms[A_PROPERTY], XCB_CURRENT_TIME);
         xcb_flush(m_pConn);
+    }
+
+    // A property that was never written reads as type None, format 0.
+    // COMPOUND_TEXT is not among the types: it would need decoding.
+    bool IsText(const xcb_get_property_reply_t* reply) const
+    {
+        if (reply->format != 8 || reply->type == XCB_ATOM_NONE)
+            return false;
+        for (int a : { A_UTF8_STRING, A_STRING, A_TEXT, A_TEXT_PLAIN_UTF8, A_TEXT_PLAIN })
+            if (reply->type == m_atoms[a])
+                return true;
+        return false;
     }
 
     // Replies read on the way leave events queued: drain until none is left.
@@ -150,7 +170,7 @@ private:
                 return;
             if (notify->property == XCB_ATOM_NONE) {
                 // No owner, or this target refused: try the next one.
-                if (++m_nTarget < 3) {
+                if (++m_nTarget < TARGET_COUNT) {
                     m_progress();
                     Request();
                 } else {
@@ -165,10 +185,12 @@ private:
                 // Deleting the property (done by the read) asks for the first chunk.
                 m_bIncr = true;
                 m_progress();
-            } else {
+            } else if (IsText(reply.get())) {
                 m_type = reply->type;
                 Append(reply.get());
                 Done(true);
+            } else {
+                Done(false);
             }
             return;
         }
@@ -182,21 +204,22 @@ private:
                 Done(false);
                 return;
             }
+            // Every chunk, the empty last one too, is of the first one's type.
+            if (!IsText(reply.get()) || (m_type != XCB_ATOM_NONE && reply->type != m_type)) {
+                Abandon();
+                return;
+            }
+            m_type = reply->type;
             // A chunk of length 0 ends the transfer.
             if (xcb_get_property_value_length(reply.get()) == 0) {
                 Done(true);
                 return;
             }
-            m_type = reply->type;
             Append(reply.get());
-            if (m_data.size() <= MAX_TEXT_BYTES) {
+            if (m_data.size() <= MAX_TEXT_BYTES)
                 m_progress();
-                return;
-            }
-            // The window goes with the connection: the next chunk finds none.
-            m_data.clear();
-            Close();
-            m_finish(false, QByteArray());
+            else
+                Abandon();
             return;
         }
         default:
@@ -220,6 +243,15 @@ private:
                       xcb_get_property_value_length(reply));
     }
 
+    // Gives up in the middle of an INCR transfer. The window goes with the
+    // connection: the owner's next chunk finds none, never the next read.
+    void Abandon()
+    {
+        m_data.clear();
+        Close();
+        m_finish(false, QByteArray());
+    }
+
     void Done(bool bText)
     {
         m_bActive = false;
@@ -229,6 +261,9 @@ private:
         m_data.clear();
         m_finish(bText, text);
     }
+
+    static constexpr int s_targets[] = { A_UTF8_STRING, A_STRING, A_TEXT };
+    static constexpr int TARGET_COUNT = static_cast<int>(std::size(s_targets));
 
     std::function<void()> m_progress;
     std::function<void(bool, const QByteArray&)> m_finish;

@@ -2,14 +2,17 @@
 // stand-in for wl-paste (its answers, its failures, its falling back to the
 // X clipboard, a hung one). Under xcb (run on Xvfb by clipboard_x.sh): the
 // X way against real owners: xclip with UTF8_STRING or only STRING, a large
-// text in INCR chunks, no owner, and an owner that never answers.
+// text in INCR chunks, no owner, an owner that never answers, and owners
+// whose answers are not text (an image for any target, malformed replies).
 
 #include "Clipboard.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +46,19 @@ Outcome Read(CClipboard& clipboard, int limitMs = 5000, bool* pStarted = nullptr
 }
 
 bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+QByteArray Png()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QString FakeOwner() { return qEnvironmentVariable("BRISKO_FAKE_CLIPBOARD_OWNER"); }
 
 } // namespace
 
@@ -182,8 +198,11 @@ private slots:
         QTest::addColumn<QByteArray>("owned");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("UTF8_STRING") << "UTF8_STRING" << QByteArray("1+2 # \xe6\x97\xa5") << QByteArray("1+2 # \xe6\x97\xa5");
-        // Asked for UTF8_STRING, refused, then STRING, which is Latin-1.
+        // xclip answers every target with its own type: the reply's type, not
+        // the target asked, says how to read it. STRING is Latin-1.
         QTest::newRow("STRING only") << "STRING" << QByteArray("3 # \xe9") << QByteArray("3 # \xc3\xa9");
+        QTest::newRow("text/plain only")
+            << "text/plain" << QByteArray("4 # \xe6\x97\xa5") << QByteArray("4 # \xe6\x97\xa5");
         QTest::newRow("CR LF kept") << "UTF8_STRING" << QByteArray("2*3\r\n") << QByteArray("2*3\r\n");
         QByteArray big("1");
         while (big.size() < 3000000)
@@ -207,6 +226,57 @@ private slots:
         QVERIFY(outcome.value == expected);
     }
 
+    // Owners that answer, but not with text: no text, never their bytes.
+    // The fake owner's well-formed answers, read as text, show that its
+    // malformed ones fail for their fault alone.
+    void xOnlyTextRepliesAreText_data()
+    {
+        QTest::addColumn<QString>("owner");   // xclip's target, or the fake owner's mode
+        QTest::addColumn<QByteArray>("owned");
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QByteArray bigPng = Png().left(16);
+        bigPng.resize(2000000, 'P');
+        QTest::newRow("xclip image/png answers any target with it")
+            << "xclip image/png" << Png() << false << QByteArray();
+        QTest::newRow("xclip image/png of 2 MB, in INCR chunks")
+            << "xclip image/png" << bigPng << false << QByteArray();
+        QTest::newRow("a reply of type ATOM") << "atom" << QByteArray() << false << QByteArray();
+        QTest::newRow("a property never written") << "unwritten" << QByteArray() << false << QByteArray();
+        QTest::newRow("UTF8_STRING in format 16") << "format16" << QByteArray("1+23") << false << QByteArray();
+        QTest::newRow("UTF8_STRING in format 32") << "format32" << QByteArray("1+23") << false << QByteArray();
+        QTest::newRow("INCR, chunks of type image/png")
+            << "incr-png" << QByteArray("1+23") << false << QByteArray();
+        QTest::newRow("INCR, chunks of format 16") << "incr-format16" << QByteArray("1+23") << false << QByteArray();
+        QTest::newRow("well-formed UTF8_STRING") << "utf8" << QByteArray("1+23") << true << QByteArray("1+23");
+        QTest::newRow("well-formed INCR") << "incr" << QByteArray("12*34+5 # æ¥") << true
+                                          << QByteArray("12*34+5 # æ¥");
+    }
+    void xOnlyTextRepliesAreText()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QByteArray, owned);
+        QFETCH(bool, text);
+        QFETCH(QByteArray, expected);
+        if (!IsX11())
+            QSKIP("needs an X server (clipboard_x.sh)");
+        if (owner.startsWith(QLatin1String("xclip ")))
+            StartOwner(QStringLiteral("xclip"), { "-quiet", "-selection", "clipboard", "-t", owner.mid(6), "-i" },
+                       owned);
+        else
+            QVERIFY(StartOwner(FakeOwner(), { owner, QString::fromUtf8(owned) }, QByteArray())->state()
+                    == QProcess::Running);
+        CClipboard clipboard;
+        clipboard.m_waylandPaste.clear();
+        // Every owner here answers at once: a reader that waited for more
+        // instead of deciding would not be done within the 5 s of Read.
+        clipboard.m_nTimeoutMs = 30000;
+        const Outcome outcome = Read(clipboard);
+        QVERIFY(outcome.done);
+        QCOMPARE(outcome.text, text);
+        QCOMPARE(outcome.value, expected);
+    }
+
     void xNoOwnerIsNoTextAtOnce()
     {
         if (!IsX11())
@@ -228,11 +298,7 @@ private slots:
     {
         if (!IsX11())
             QSKIP("needs an X server (clipboard_x.sh)");
-        const QString dead = qEnvironmentVariable("BRISKO_DEAD_CLIPBOARD_OWNER");
-        QVERIFY(!dead.isEmpty());
-        QProcess* owner = StartOwner(dead, {}, QByteArray());
-        QVERIFY(owner->waitForReadyRead(5000));
-        QCOMPARE(owner->readLine().trimmed(), QByteArray("owner"));
+        QVERIFY(StartOwner(FakeOwner(), {}, QByteArray())->state() == QProcess::Running);
         CClipboard clipboard;
         clipboard.m_waylandPaste.clear();
         QElapsedTimer clock;
@@ -277,8 +343,8 @@ private:
         return { path };
     }
 
-    // Starts an X client that owns the clipboard, fed input on its stdin,
-    // and waits until it holds it.
+    // Starts an X client that owns the clipboard, xclip fed input on its
+    // stdin or the fake owner, and waits until it holds it.
     QProcess* StartOwner(const QString& program, const QStringList& args, const QByteArray& input)
     {
         auto* owner = new QProcess;
@@ -286,8 +352,12 @@ private:
         owner->start(program, args);
         if (!owner->waitForStarted(5000))
             return owner;
-        if (program != QLatin1String("xclip"))
+        if (program != QLatin1String("xclip")) {
+            // It says so once it holds the clipboard.
+            if (!owner->waitForReadyRead(5000) || owner->readLine().trimmed() != "owner")
+                owner->kill();
             return owner;
+        }
         owner->write(input);
         owner->closeWriteChannel();
         // It owns the clipboard once it has read all its input.

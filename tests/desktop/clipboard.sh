@@ -4,7 +4,7 @@
 # event loop answers at once, typing and evaluating in the editor goes on),
 # nothing shows, and a real owner afterwards is read again. A large text
 # comes over whole. Clipboard input is one undoable edit of the editor.
-# Usage: clipboard.sh PATH/TO/brisko SCREENSHOT_DIR PATH/TO/dead_clipboard_owner PATH/TO/x_probe
+# Usage: clipboard.sh PATH/TO/brisko SCREENSHOT_DIR PATH/TO/fake_clipboard_owner PATH/TO/x_probe
 TIME_LIMIT=120
 . "$(dirname "$0")/session.sh"
 dead_owner=$3
