@@ -1,6 +1,7 @@
 #!/bin/bash
-# Pictures of the variable list and the value input dialog under Xvfb with a
-# window manager, for checking by eye: dialogs.sh BUILD_DIR OUT_DIR
+# Pictures of the variable list, the value input dialog and the toolbar on a
+# dark face under Xvfb with a window manager, for checking by eye:
+# dialogs.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=${1:-build}
 out=${2:-shots}
@@ -14,4 +15,5 @@ wm=$!
 sleep 1
 export XDG_RUNTIME_DIR=$(mktemp -d)
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/tests/screenshots/dialog_shots" "$out"
+DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/tests/screenshots/toolbar_shots" "$out"
 ls -l "$out"
