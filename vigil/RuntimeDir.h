@@ -3,11 +3,16 @@
 #include <string>
 
 // The user's private run-time directory, shared by the single-instance
-// marker and the trigger channel: $XDG_RUNTIME_DIR when it is ours and closed
-// to others, else "brisko" under the user's cache directory
-// ($XDG_CACHE_HOME or ~/.cache), made with mode 0700. Nothing under /tmp:
-// there another user could make the name first. Empty, with the reason in
-// *why (when why is not null), when no such directory can be used.
+// marker and the trigger channel: $XDG_RUNTIME_DIR when it is ours, closed
+// to others and where no one else can move it away, else "brisko"
+// under the user's cache directory ($XDG_CACHE_HOME or ~/.cache, the home
+// from the password database when HOME names no directory), made with mode
+// 0700. Every directory from / down to that one, links followed, must be
+// ours or root's and writable by no one else: not even /tmp, where another
+// user could make the name first. That one comes back with the links on
+// its way resolved; $XDG_RUNTIME_DIR comes back as it is set.
+// Empty, with the reason in *why (when why is not null), when no such
+// directory can be used.
 // No Qt here: `brisko --instant` uses it before any Qt is set up.
 std::string BriskoRuntimeDir(std::string* why);
 

@@ -20,6 +20,13 @@ void MakePrivate(const QString& path)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A cache or home directory under /tmp is refused, as anyone can write
+// there: these go beside the test program, in the build tree.
+QString GoodPlace()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/singleinstance-XXXXXX");
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -71,7 +78,7 @@ private slots:
             QTest::qSkip("not possible as this user", __FILE__, __LINE__);
             return;
         }
-        QTemporaryDir cache;
+        QTemporaryDir cache(GoodPlace());
         QTemporaryDir elsewhere;
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
@@ -116,7 +123,7 @@ private slots:
         QTemporaryDir open;
         QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-        QTemporaryDir cache;
+        QTemporaryDir cache(GoodPlace());
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         qputenv("XDG_RUNTIME_DIR", open.path().toLocal8Bit());
         QCOMPARE(CSingleInstance::RuntimeDir(), cache.path() + QStringLiteral("/brisko"));
@@ -126,7 +133,7 @@ private slots:
     // With neither variable, the cache directory is the one in $HOME.
     void homeCacheWithoutXdg()
     {
-        QTemporaryDir home;
+        QTemporaryDir home(GoodPlace());
         const QByteArray oldHome = qgetenv("HOME");
         qunsetenv("XDG_RUNTIME_DIR");
         qunsetenv("XDG_CACHE_HOME");
