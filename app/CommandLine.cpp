@@ -22,8 +22,9 @@ const char* const s_usage =
     "  --version         show the version and exit\n"
     "In a Wayland session --instant reads the clipboard through wl-paste\n"
     "(wl-clipboard). --instant and --show give up after 2 s when the running\n"
-    "copy does not answer; exit status 0 when the copy took the request,\n"
-    "1 otherwise.\n";
+    "copy does not answer. Exit status 0 when the copy took the request or\n"
+    "the clipboard holds no text; 1 otherwise, with the reason (wl-paste's\n"
+    "own when it could not read the clipboard).\n";
 
 // `brisko --instant [TEXT]`: a short-lived client of the running copy.
 int SendInstant(const char* text)
@@ -34,13 +35,17 @@ int SendInstant(const char* text)
     if (!text && wayland && *wayland) {
         // X clients of a Wayland session see a stale clipboard until an X
         // window gets the focus: read it from the compositor here instead.
-        switch (ReadWaylandClipboard(&clipboard, 1000)) {
+        switch (ReadWaylandClipboard(&clipboard, &error, 1000)) {
         case WC_TEXT:
             text = clipboard.c_str();
             break;
         case WC_NO_TEXT:
+            // Nothing to evaluate is no failure of the shortcut.
             std::fputs("brisko: the clipboard holds no text\n", stderr);
             return 0;
+        case WC_FAILED:
+            std::fprintf(stderr, "brisko: cannot read the clipboard: wl-paste: %s\n", error.c_str());
+            return 1;
         case WC_NO_ANSWER:
             std::fputs("brisko: the program that owns the clipboard does not hand it over\n", stderr);
             return 1;

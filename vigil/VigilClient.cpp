@@ -1,8 +1,10 @@
 #include "VigilClient.h"
 
 #include "RuntimeDir.h"
+#include "Utf8Cut.h"
 #include "VigilProtocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,6 +159,96 @@ int Exchange(const std::string& message, std::string* error)
     return 0;
 }
 
+// What wl-paste says last, with status 1, of a clipboard that holds nothing
+// or nothing as text: 2.x says "No selection", 1.x "Nothing is copied", both
+// the last. Anything else it ends with is a failure to be shown.
+const char* const s_noTextSaid[] = { "No selection", "Nothing is copied", "No suitable type of content copied" };
+
+const std::size_t MAX_SAID = 4096;    // of wl-paste's standard error, kept; the rest is read and dropped
+const std::size_t MAX_REASON = 300;   // of that, shown
+
+enum { PIPE_OPEN, PIPE_CLOSED, PIPE_FULL };
+
+// Reads what the non-blocking fd holds now into *into, without waiting.
+// PIPE_FULL when more than limit bytes come, or, with drop, reads on and
+// keeps only the first limit.
+int Drain(int fd, std::string* into, std::size_t limit, bool drop)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return PIPE_OPEN;
+        if (n <= 0)
+            return PIPE_CLOSED;
+        const std::size_t room = limit - into->size();
+        if (static_cast<std::size_t>(n) > room && !drop)
+            return PIPE_FULL;
+        into->append(buffer, std::min(static_cast<std::size_t>(n), room));
+    }
+}
+
+// True once pid has ended; it stays a zombie, so its number (and its
+// process group's) is not given to another process until it is reaped.
+bool Ended(pid_t pid)
+{
+    siginfo_t info {};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const char* const blank = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(blank);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(blank) - first + 1);
+}
+
+// wl-paste's message for one line of ours: its lines joined by "; ", other
+// control bytes as blanks, cut at MAX_REASON bytes; and how it ended when
+// that was a signal, or when it said nothing.
+std::string Reason(const std::string& said, int status)
+{
+    std::string line;
+    for (std::size_t begin = 0; begin < said.size();) {
+        std::size_t end = said.find('\n', begin);
+        if (end == std::string::npos)
+            end = said.size();
+        const std::string part = Trimmed(said.substr(begin, end - begin));
+        if (!part.empty())
+            line += (line.empty() ? "" : "; ") + part;
+        begin = end + 1;
+    }
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    if (line.size() > MAX_REASON) {
+        line.resize(Utf8Cut(line.c_str(), MAX_REASON));
+        line += "...";
+    }
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const std::string ending = std::string(strsignal(signal)) + " (signal " + std::to_string(signal) + ")";
+        return line.empty() ? ending : line + "; " + ending;
+    }
+    return line.empty() ? "exit status " + std::to_string(WEXITSTATUS(status)) : line;
+}
+
+// Whether the last line wl-paste wrote is one of s_noTextSaid, whole.
+bool SaysNoText(const std::string& said)
+{
+    const std::string message = Trimmed(said);
+    const std::size_t lineEnd = message.rfind('\n');
+    const std::string last = Trimmed(lineEnd == std::string::npos ? message : message.substr(lineEnd + 1));
+    for (const char* words : s_noTextSaid)
+        if (last == words)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int VigilSendRequest(const char* text, std::size_t length, std::string* error)
@@ -173,61 +266,105 @@ int VigilSendRequest(const char* text, std::size_t length, std::string* error)
 
 int VigilSendShow(std::string* error) { return Exchange(VIGIL_SHOW_LINE, error); }
 
-WaylandClipboard ReadWaylandClipboard(std::string* text, int timeoutMs)
+WaylandClipboard ReadWaylandClipboard(std::string* text, std::string* why, int timeoutMs)
 {
+    text->clear();
+    why->clear();
     int out[2];
+    int err[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return WC_UNAVAILABLE;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return WC_UNAVAILABLE;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    // A group of its own, so that giving up also ends the helper it forks
+    // (a `cat` that may be waiting for the owner of the copy).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     char* argv[] = { const_cast<char*>("wl-paste"), const_cast<char*>("--no-newline"),
                      const_cast<char*>("--type"), const_cast<char*>("text"), nullptr };
     pid_t pid;
-    const int spawned = posix_spawnp(&pid, "wl-paste", &actions, nullptr, argv, environ);
+    const int spawned = posix_spawnp(&pid, "wl-paste", &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    close(err[1]);
     if (spawned != 0) {
         close(out[0]);
+        close(err[0]);
         return WC_UNAVAILABLE;
     }
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
 
+    // The read ends when wl-paste does, not at the end of its output: a
+    // helper it forked may hold the pipe open after it has exited. A kernel
+    // without process descriptors has it looked at every 10 ms instead.
+    // (glibc 2.36's <sys/pidfd.h> declares pidfd_open without extern "C".)
+    const int endFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     const long long deadline = NowMs() + timeoutMs;
-    text->clear();
+    std::string said;
+    bool outOpen = true;
+    bool errOpen = true;
     bool tooLong = false;
     bool timedOut = false;
-    char buffer[65536];
     for (;;) {
-        if (!Await(out[0], POLLIN, deadline)) {
+        // Looked at before reading, so that all it wrote is read after it ended.
+        const bool ended = Ended(pid);
+        if (outOpen) {
+            const int got = Drain(out[0], text, VIGIL_MAX_TEXT, false);
+            tooLong = got == PIPE_FULL;
+            outOpen = got == PIPE_OPEN;
+        }
+        if (errOpen)
+            errOpen = Drain(err[0], &said, MAX_SAID, true) == PIPE_OPEN;
+        if (ended || tooLong)
+            break;
+        const int left = MsLeft(deadline);
+        if (left == 0) {
             timedOut = true;
             break;
         }
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (text->size() + static_cast<std::size_t>(n) > VIGIL_MAX_TEXT) {
-            tooLong = true;
-            break;
-        }
-        text->append(buffer, static_cast<std::size_t>(n));
+        pollfd watched[3];
+        nfds_t n = 0;
+        if (outOpen)
+            watched[n++] = { out[0], POLLIN, 0 };
+        if (errOpen)
+            watched[n++] = { err[0], POLLIN, 0 };
+        if (endFd >= 0)
+            watched[n++] = { endFd, POLLIN, 0 };
+        poll(watched, n, endFd >= 0 ? left : std::min(left, 10));
     }
+    if (endFd >= 0)
+        close(endFd);
     close(out[0]);
-    if (timedOut || tooLong)
-        kill(pid, SIGKILL);
+    close(err[0]);
+    // What is left of the group has no one to write to now.
+    kill(-pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (tooLong)
-        return WC_TOO_LONG;
-    if (timedOut)
-        return WC_NO_ANSWER;
-    // 127: the shell-style "could not run"; wl-paste itself says 1 for an
-    // empty clipboard or one without text.
+    if (tooLong || timedOut) {
+        text->clear();
+        return tooLong ? WC_TOO_LONG : WC_NO_ANSWER;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return WC_TEXT;
+    text->clear();
+    // 127: the shell-style "could not run".
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
         return WC_UNAVAILABLE;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? WC_TEXT : WC_NO_TEXT;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && SaysNoText(said))
+        return WC_NO_TEXT;
+    *why = Reason(said, status);
+    return WC_FAILED;
 }

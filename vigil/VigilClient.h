@@ -18,7 +18,8 @@ int VigilSendShow(std::string* error);
 
 enum WaylandClipboard {
     WC_TEXT,         // *text holds the clipboard's text
-    WC_NO_TEXT,      // the clipboard holds nothing, or nothing as text
+    WC_NO_TEXT,      // wl-paste says the clipboard holds nothing, or nothing as text
+    WC_FAILED,       // wl-paste failed (no compositor, no seat, a crash): *why says how
     WC_UNAVAILABLE,  // wl-paste is not installed or could not be run
     WC_TOO_LONG,     // over VIGIL_MAX_TEXT bytes
     WC_NO_ANSWER,    // the program that copied it did not hand it over in time
@@ -26,5 +27,8 @@ enum WaylandClipboard {
 
 // The clipboard as the Wayland compositor holds it now, through
 // `wl-paste --no-newline --type text` (wl-clipboard), given up after
-// timeoutMs. X clients of a Wayland session may see a stale copy of it.
-WaylandClipboard ReadWaylandClipboard(std::string* text, int timeoutMs);
+// timeoutMs. The text is what wl-paste wrote by the time it exited, whatever
+// the helpers it forked still hold open. For WC_FAILED, *why is wl-paste's
+// own message on one line, a few hundred bytes at most. X clients of a
+// Wayland session may see a stale copy of the clipboard.
+WaylandClipboard ReadWaylandClipboard(std::string* text, std::string* why, int timeoutMs);

@@ -1,0 +1,282 @@
+// `brisko --instant` in a Wayland session without Qt: the clipboard read
+// through a fake wl-paste first on PATH, and the exit status and message of
+// the option, with a fake running copy on the channel.
+
+#include "CommandLine.h"
+#include "RuntimeDir.h"
+#include "VigilClient.h"
+#include "VigilProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const int DEADLINE_MS = 1000;   // as brisko --instant gives wl-paste
+
+// A scratch directory of this process's: the fake wl-paste's, an empty one
+// for a PATH without wl-paste, and a private run-time directory for the
+// channel. The Wayland display is only looked at, never reached.
+class Scratch {
+public:
+    Scratch()
+    {
+        char base[] = "/tmp/brisko-instant-XXXXXX";
+        if (!mkdtemp(base))
+            std::abort();
+        m_base = base;
+        for (const char* dir : { "/bin", "/empty", "/run" })
+            mkdir((m_base + dir).c_str(), 0700);
+        const char* path = std::getenv("PATH");
+        m_systemPath = path ? path : "/usr/bin:/bin";
+        setenv("XDG_RUNTIME_DIR", (m_base + "/run").c_str(), 1);
+        setenv("WAYLAND_DISPLAY", "wayland-fake", 1);
+    }
+    ~Scratch() { std::filesystem::remove_all(m_base); }
+
+    // wl-paste on PATH as a shell script of these commands; none for null.
+    void SetWlPaste(const char* commands) const
+    {
+        if (!commands) {
+            setenv("PATH", (m_base + "/empty").c_str(), 1);
+            return;
+        }
+        // Made whole beside it and renamed over it: a shell still reading
+        // the last one keeps its own.
+        const std::string script = m_base + "/bin/wl-paste";
+        std::ofstream(script + ".new") << "#!/bin/sh\n" << commands << "\n";
+        chmod((script + ".new").c_str(), 0755);
+        std::rename((script + ".new").c_str(), script.c_str());
+        setenv("PATH", (m_base + "/bin:" + m_systemPath).c_str(), 1);
+    }
+
+    std::string File(const char* name) const { return m_base + "/" + name; }
+
+private:
+    std::string m_base;
+    std::string m_systemPath;
+};
+
+const Scratch& TheScratch()
+{
+    static const Scratch scratch;
+    return scratch;
+}
+
+// The running copy's end of the channel: takes one request and says that it
+// took it, as the copy does before carrying it out.
+class FakeCopy {
+public:
+    FakeCopy()
+    {
+        std::string why;
+        m_path = BriskoSocketPath(&why);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        m_path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_bListening = !m_path.empty() && bind(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0
+            && listen(m_fd, 4) == 0;
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~FakeCopy()
+    {
+        Stop();
+        close(m_fd);
+        unlink(m_path.c_str());
+    }
+    FakeCopy(const FakeCopy&) = delete;
+    FakeCopy& operator=(const FakeCopy&) = delete;
+
+    bool Listening() const { return m_bListening; }
+
+    // What it was asked, once it has stopped.
+    const std::string& Stop()
+    {
+        m_bStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_request;
+    }
+
+private:
+    void Serve()
+    {
+        while (!m_bStop) {
+            pollfd p { m_fd, POLLIN, 0 };
+            if (!m_bListening || poll(&p, 1, 20) <= 0)
+                continue;
+            const int peer = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                continue;
+            const timeval wait { 5, 0 };
+            setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            std::string got;
+            char buffer[65536];
+            while (!Whole(got)) {
+                const ssize_t n = recv(peer, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                got.append(buffer, static_cast<std::size_t>(n));
+            }
+            m_request += got;
+            send(peer, VIGIL_TAKEN_LINE, sizeof VIGIL_TAKEN_LINE - 1, MSG_NOSIGNAL);
+            close(peer);
+        }
+    }
+
+    // A request line, and for "text N" its N bytes too.
+    static bool Whole(const std::string& got)
+    {
+        const std::size_t end = got.find('\n');
+        if (end == std::string::npos)
+            return false;
+        if (got.compare(0, sizeof VIGIL_TEXT_WORD - 1, VIGIL_TEXT_WORD) != 0)
+            return true;
+        return got.size() - end - 1 >= std::stoul(got.substr(sizeof VIGIL_TEXT_WORD - 1));
+    }
+
+    std::string m_path;
+    int m_fd = -1;
+    bool m_bListening = false;
+    std::atomic<bool> m_bStop { false };
+    std::string m_request;   // every request taken, one after another
+    std::thread m_thread;
+};
+
+// brisko --instant's exit status; *said gets what it wrote on standard error.
+int RunInstant(std::string* said)
+{
+    const std::string file = TheScratch().File("stderr");
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(fd, 2);
+    char* argv[] = { const_cast<char*>("brisko"), const_cast<char*>("--instant"), nullptr };
+    const int status = HandleCommandLine(2, argv);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(fd);
+    std::ifstream in(file);
+    said->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return status;
+}
+
+std::string TextRequest(const std::string& text) { return VIGIL_TEXT_WORD + std::to_string(text.size()) + "\n" + text; }
+
+struct Case {
+    const char* name;
+    const char* wlPaste;        // the fake's shell commands; null: no wl-paste on PATH
+    WaylandClipboard result;
+    std::string text;           // what is read
+    const char* why;            // in the read's reason; null: none given
+    int status;                 // of brisko --instant
+    const char* said;           // in brisko's message; null: it says nothing
+    std::string request;        // what the running copy is asked; empty: nothing
+};
+
+const std::string s_longest(VIGIL_MAX_TEXT, '1');
+
+const Case s_cases[] = {
+    { "text", "printf '1+2'", WC_TEXT, "1+2", nullptr, 0, nullptr, TextRequest("1+2") },
+    // A helper it forked holds its output and standard error open for 5 s.
+    { "text, a child left holding the pipe", "printf '4*5'; sleep 5 & exit 0", WC_TEXT, "4*5", nullptr, 0, nullptr,
+      TextRequest("4*5") },
+    { "the longest text", "head -c 1048576 /dev/zero | tr '\\0' 1", WC_TEXT, s_longest, nullptr, 0, nullptr,
+      TextRequest(s_longest) },
+    { "nothing copied (1.x)", "echo 'Nothing is copied' >&2; exit 1", WC_NO_TEXT, "", nullptr, 0, "holds no text", "" },
+    { "no selection (2.x)", "echo 'No selection' >&2; exit 1", WC_NO_TEXT, "", nullptr, 0, "holds no text", "" },
+    { "no text type", "echo 'No suitable type of content copied' >&2; exit 1", WC_NO_TEXT, "", nullptr, 0,
+      "holds no text", "" },
+    { "no text after a warning", "printf 'warning: old compositor\\nNo selection\\n' >&2; exit 1", WC_NO_TEXT, "",
+      nullptr, 0, "holds no text", "" },
+    { "no compositor", "echo 'Failed to connect to a Wayland server' >&2; exit 1", WC_FAILED, "",
+      "Failed to connect to a Wayland server", 1, "wl-paste: Failed to connect to a Wayland server", "" },
+    { "two lines, one message",
+      "printf 'error: XDG_RUNTIME_DIR is invalid\\nFailed to connect to a Wayland server\\n' >&2; exit 1", WC_FAILED,
+      "", "XDG_RUNTIME_DIR is invalid; Failed to connect", 1, "XDG_RUNTIME_DIR is invalid; Failed to connect", "" },
+    { "seat without a keyboard", "echo 'This seat has no keyboard' >&2; exit 1", WC_FAILED, "",
+      "This seat has no keyboard", 1, "This seat has no keyboard", "" },
+    { "no-text words in a longer message", "echo 'No selection: protocol error' >&2; exit 1", WC_FAILED, "",
+      "No selection: protocol error", 1, "No selection: protocol error", "" },
+    { "crash after part of a text", "printf '1+'; ulimit -c 0; kill -SEGV $$", WC_FAILED, "", "(signal 11)", 1, "(signal 11)", "" },
+    { "silent failure", "exit 3", WC_FAILED, "", "exit status 3", 1, "exit status 3", "" },
+    { "a flood on standard error", "head -c 100000 /dev/zero | tr '\\0' x >&2; exit 1", WC_FAILED, "", "xxx", 1, "xxx",
+      "" },
+    // Still writing, a byte every 0.5 s, at the deadline.
+    { "trickle", "while printf 1; do sleep 0.5; done", WC_NO_ANSWER, "", nullptr, 1, "does not hand it over", "" },
+    { "too long", "head -c 1048577 /dev/zero | tr '\\0' 1", WC_TOO_LONG, "", nullptr, 1, "longer than", "" },
+    // The copy reads the X clipboard then.
+    { "no wl-paste", nullptr, WC_UNAVAILABLE, "", nullptr, 0, "is missing", VIGIL_CLIPBOARD_LINE },
+};
+
+// A message of one line, and not a flood.
+void ExpectOneShortLine(const std::string& message)
+{
+    EXPECT_LT(message.size(), 512u);
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+} // namespace
+
+// The read ends when wl-paste exits, or at the deadline; a failure keeps
+// wl-paste's own words, a clipboard without text is told apart from it.
+TEST(WaylandClipboard, ReadEndsWithWlPasteAndKeepsItsReason)
+{
+    for (const Case& c : s_cases) {
+        SCOPED_TRACE(c.name);
+        TheScratch().SetWlPaste(c.wlPaste);
+        std::string text("stale");
+        std::string why("stale");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ReadWaylandClipboard(&text, &why, DEADLINE_MS), c.result);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_LT(ms.count(), DEADLINE_MS + 2000);
+        EXPECT_TRUE(text == c.text) << text.size() << " bytes: " << text.substr(0, 40);
+        if (c.why) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+            ExpectOneShortLine(why);
+        } else {
+            EXPECT_EQ(why, "");
+        }
+    }
+}
+
+// 0 only when the copy took a request, or when the clipboard holds no text;
+// otherwise 1 and one line saying why.
+TEST(InstantOption, StatusSaysWhetherTheCopyTookTheRequest)
+{
+    for (const Case& c : s_cases) {
+        SCOPED_TRACE(c.name);
+        TheScratch().SetWlPaste(c.wlPaste);
+        FakeCopy copy;
+        ASSERT_TRUE(copy.Listening());
+        std::string said;
+        EXPECT_EQ(RunInstant(&said), c.status);
+        if (c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            ASSERT_TRUE(!said.empty() && said.back() == '\n') << said;
+            ExpectOneShortLine(said.substr(0, said.size() - 1));
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        const std::string request = copy.Stop();
+        EXPECT_TRUE(request == c.request) << request.size() << " bytes: " << request.substr(0, 40);
+    }
+}
