@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class CActivationWatch;
+class CPinAccessible;
 class QAction;
 class QEventLoop;
 class QMenu;
@@ -181,6 +182,7 @@ private:
     bool m_bPinOnlyPaint;          // the next paint is the pin button's alone
     CChromeDrag m_drag;            // a move or resize started on the chrome
     CActivationWatch* m_pActivation;   // the program active or not, from the X focus
+    CPinAccessible* m_pPinAccessible = nullptr;   // the pin button as screen readers find it
 
     // The editor follows the right and bottom edges with its first margins.
     CEdgeFollower m_editorEdges;

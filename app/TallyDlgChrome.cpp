@@ -6,11 +6,22 @@
 
 #include "Chrome.h"
 #include "DialogTemplate.h"
+#include "PinAccessible.h"
 #include "resource.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
+namespace {
+
+// A press that a child passes up is the window's only from a static label,
+// which takes no clicks of its own. The edit controls open their context
+// menus after the press; buttons and the toolbar have none.
+bool IsBackground(const QWidget* child) { return !child || qobject_cast<const QLabel*>(child); }
+
+} // namespace
 
 void CTallyDlg::PaintChrome(QPainter* dc, QRect* pRect)
 {
@@ -75,6 +86,8 @@ void CTallyDlg::OnLButtonDown(int, const QPoint& point)
         const QImage& bitmap = m_bPinned ? m_bmpPinned : m_bmpUnpinned;
         m_bPinOnlyPaint = true;
         update(PinButtonRect(m_dwCaptionStyle, &bitmap));
+        if (m_pPinAccessible)
+            m_pPinAccessible->StateChanged();
         return;
     }
     if (result & CHT_CAPTION)
@@ -89,7 +102,7 @@ void CTallyDlg::mousePressEvent(QMouseEvent* e)
     const QPoint point = e->position().toPoint() - ClientRect().topLeft();
     if (e->button() == Qt::LeftButton)
         OnLButtonDown(0, point);
-    else if (e->button() == Qt::RightButton)
+    else if (e->button() == Qt::RightButton && IsBackground(childAt(e->position().toPoint())))
         OnRButtonDown(0, point);
 }
 

@@ -4,6 +4,7 @@
 #include "CalcText.h"
 #include "HelpViewer.h"
 #include "InputDlg.h"
+#include "PinAccessible.h"
 #include "resource.h"
 #include "ResStrings.h"
 #include "Utf8Cut.h"
@@ -221,6 +222,8 @@ void CTallyDlg::OnPin()
     // what was invalidated: the whole window, so the new pin shows.
     m_bPinned = m_bPinned ? 0 : 1;
     CheckAction(ID_PIN, m_bPinned != 0);
+    if (m_pPinAccessible)
+        m_pPinAccessible->StateChanged();
     if (m_bPinned) {
         if (isVisible())
             update();

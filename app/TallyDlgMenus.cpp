@@ -1,8 +1,10 @@
 #include "TallyDlg.h"
 
+#include "Chrome.h"
 #include "CommandEvent.h"
 #include "DialogBuilder.h"
 #include "DialogTemplate.h"
+#include "PinAccessible.h"
 #include "ResStrings.h"
 #include "Session.h"
 #include "accelerators.h"
@@ -150,6 +152,12 @@ void CTallyDlg::NameControls()
         const char* text = ToolBarText(nID);
         return text ? QString::fromUtf8(text) : QString();
     });
+    // The pin button is painted: screen readers find it as a widget over it,
+    // and pressing that presses the button where the caption's hit test has it.
+    const uint32_t style = FindDialogTemplate(IDD_TALLY)->style | WS_CAPTION | WS_SYSMENU;
+    m_pPinAccessible = new CPinAccessible(this, PinButtonRect(style, &m_bmpUnpinned), Action(ID_PIN),
+        [this] { return m_bPinned != 0; },
+        [this](const QPoint& at) { OnLButtonDown(0, at - ClientRect().topLeft()); });
 }
 
 QMenu* CTallyDlg::LoadPopupMenu(int nPosition)

@@ -2,6 +2,7 @@
 // instant evaluation under the offscreen platform, whose clipboard lives
 // inside the process.
 
+#include "DialogBuilder.h"
 #include "InputDlg.h"
 #include "ResStrings.h"
 #include "TallyDlg.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include "WindowTestMain.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -26,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstring>
@@ -294,6 +297,39 @@ private slots:
         QCOMPARE(shown.size(), count);
         if (count)
             QCOMPARE(shown.first(), first);
+    }
+
+    // A right press on a control is the control's: the editors open their
+    // own menus after it, the rest none; the window's menu never opens.
+    void rightPressOnAControlIsNotTheWindows_data()
+    {
+        QTest::addColumn<int>("control");   // its id; 0: a toolbar button
+        QTest::newRow("editor") << int(IDC_EXPR);
+        QTest::newRow("answer field") << int(IDC_ANSWER);
+        QTest::newRow("＝") << int(ID_CALC_ALL);
+        QTest::newRow("ﾒﾆｭｰ") << int(ID_MENU);
+        QTest::newRow("終了") << int(IDOK);
+        QTest::newRow("toolbar button") << 0;
+    }
+    void rightPressOnAControlIsNotTheWindows()
+    {
+        QFETCH(int, control);
+        QWidget* target = GetDlgItem(m_dlg, control);
+        if (!control)
+            target = m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_QUIT));
+        QVERIFY(target && target->isVisible());
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
+            target = area->viewport();
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown = Items(qobject_cast<QMenu*>(popup)).join(QLatin1Char('|'));
+                popup->close();
+            }
+        });
+        QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, target->rect().center());
+        QCoreApplication::processEvents();
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
     }
 
     // What the desktop reports becomes a click; anything else is none.

@@ -6,9 +6,11 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "Chrome.h"
+#include "PinAccessible.h"
 #include "TallyDlg.h"
 #include "resource.h"
 
+#include <QAccessible>
 #include <QAction>
 #include "WindowTestMain.h"
 
@@ -128,6 +130,52 @@ private slots:
         QTest::mouseClick(m_dlg, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCoreApplication::processEvents();
         QCOMPARE(QColor(OnScreen().pixel(5 + 5, 5 + 2)), QColor(192, 192, 192));
+    }
+
+    // Screen readers find the painted pin as a check box lying over it,
+    // checked while pinned whoever pins it; their press and toggle press
+    // the painted button. (That each change is told, the desktop test
+    // sees: the offscreen platform has no accessibility to tell.)
+    void pinReachesScreenReadersAsACheckBox_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("a click on the pin") << 0;
+        QTest::newRow("press over accessibility") << 1;
+        QTest::newRow("toggle over accessibility") << 2;
+    }
+    void pinReachesScreenReadersAsACheckBox()
+    {
+        QFETCH(int, how);
+        m_dlg->m_bAppActive = 1;   // unpinning an active window keeps it shown
+        QAccessibleInterface* pin = QAccessible::queryAccessibleInterface(m_dlg->m_pPinAccessible);
+        QVERIFY(pin);
+        QCOMPARE(pin->role(), QAccessible::CheckBox);
+        QCOMPARE(pin->text(QAccessible::Name), QString::fromUtf8("ピン"));
+        QCOMPARE(pin->text(QAccessible::Accelerator), QStringLiteral("Ctrl+Shift+P"));
+        QCOMPARE(pin->parent()->object(), m_dlg);
+        QCOMPARE(pin->rect(), QRect(m_dlg->mapToGlobal(QPoint(5, 5)), QSize(16, 16)));
+        QVERIFY(pin->state().checkable);
+        for (int pinned : { 1, 0 }) {
+            if (how == 0)
+                QTest::mouseClick(m_dlg, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            else
+                pin->actionInterface()->doAction(how == 1 ? QAccessibleActionInterface::pressAction()
+                                                          : QAccessibleActionInterface::toggleAction());
+            QCOMPARE(m_dlg->m_bPinned, pinned);
+            QCOMPARE(bool(pin->state().checked), bool(pinned));
+            QCoreApplication::processEvents();
+            // Bitmap 130 has black where 129 is silver, at its pixel (5, 2).
+            QCOMPARE(QColor(OnScreen().pixel(5 + 5, 5 + 2)), pinned ? QColor(Qt::black) : QColor(192, 192, 192));
+        }
+        QVERIFY(m_dlg->isVisible() && !m_dlg->isMinimized());
+    }
+
+    // It paints nothing of its own: the window shows the same without it.
+    void pinForScreenReadersLeavesThePixels()
+    {
+        const QImage with = m_dlg->grab().toImage();
+        m_dlg->m_pPinAccessible->hide();
+        QCOMPARE(m_dlg->grab().toImage(), with);
     }
 
     void anotherProgramActive_data()
