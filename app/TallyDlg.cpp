@@ -279,10 +279,22 @@ bool CTallyDlg::eventFilter(QObject* watched, QEvent* e)
 void CTallyDlg::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        OnCommand(IDCANCEL);
+        // Held down, the Esc that closed a menu goes on repeating into the
+        // window, a release and a press at one time each (not always marked
+        // as a repeat under load): only a fresh press ends it.
+        const bool repeat = e->isAutoRepeat() || (m_nEscapeReleased && e->timestamp() == m_nEscapeReleased);
+        if (!repeat)
+            OnCommand(IDCANCEL);
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void CTallyDlg::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        m_nEscapeReleased = e->timestamp();
+    QWidget::keyReleaseEvent(e);
 }
 
 void CTallyDlg::resizeEvent(QResizeEvent* e)

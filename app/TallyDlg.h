@@ -58,6 +58,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -177,6 +178,7 @@ private:
     bool m_bCreated;
     bool m_bDestroyed;             // hook and tray icon removed
     bool m_bWantReturn;            // Enter makes a line break in the editor
+    quint64 m_nEscapeReleased = 0;  // the key event time Esc was last let go at, 0 before
     bool m_bVarListShown;          // the variable table has been shown once
     QMap<int, QAction*> m_actions; // by command id
     bool m_bPinOnlyPaint;          // the next paint is the pin button's alone

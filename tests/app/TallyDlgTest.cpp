@@ -780,6 +780,48 @@ private slots:
         QVERIFY(m_dlg->Create());
     }
 
+    // Esc ends the run; a repeat of an Esc held down since it closed a menu
+    // does not, marked as one or a release and a press at one time, and the
+    // run goes on to its quit.
+    void escapeEndsTheRunButNotItsRepeat_data()
+    {
+        QTest::addColumn<quint64>("releasedAt");   // 0: no release before the press
+        QTest::addColumn<quint64>("pressedAt");
+        QTest::addColumn<bool>("markedRepeat");
+        QTest::addColumn<int>("result");
+        QTest::newRow("a press: Cancel") << quint64(0) << quint64(5000) << false << int(IDCANCEL);
+        QTest::newRow("marked a repeat: still running") << quint64(0) << quint64(5000) << true << int(IDOK);
+        QTest::newRow("released and pressed at one time: still running")
+            << quint64(5000) << quint64(5000) << false << int(IDOK);
+        QTest::newRow("pressed again after the release: Cancel") << quint64(5000) << quint64(5090) << false << int(IDCANCEL);
+    }
+    void escapeEndsTheRunButNotItsRepeat()
+    {
+        QFETCH(quint64, releasedAt);
+        QFETCH(quint64, pressedAt);
+        QFETCH(bool, markedRepeat);
+        QFETCH(int, result);
+        delete m_dlg;   // the fixture's window holds the trigger channel
+        m_dlg = nullptr;
+        {
+            CTallyDlg dlg;
+            QTimer::singleShot(0, &dlg, [&] {
+                if (releasedAt) {
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+                    release.setTimestamp(releasedAt);
+                    QApplication::sendEvent(dlg.Editor(), &release);
+                }
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), markedRepeat);
+                press.setTimestamp(pressedAt);
+                QApplication::sendEvent(dlg.Editor(), &press);
+                QTimer::singleShot(0, &dlg, [&dlg] { dlg.OnCommand(IDOK); });
+            });
+            QCOMPARE(dlg.DoModal(), result);
+        }
+        m_dlg = new CTallyDlg;
+        QVERIFY(m_dlg->Create());
+    }
+
     // Last: the translator stays for the rest of the run.
     void qtsOwnTextsAreJapanese()
     {
