@@ -196,6 +196,13 @@ void CTallyDlg::ShowPopupMenu(int nPosition)
         if (screen)
             point = screen->geometry().center() - QPoint(menu->sizeHint().width() / 2, menu->sizeHint().height() / 2);
     }
+    // The "ﾒﾆｭｰ" popup opened by its keys drops from the button, as a click
+    // there shows it: the pointer may be anywhere then, or, in a Wayland
+    // session, where it last left our windows.
+    const QWidget* button = GetDlgItem(this, ID_MENU);
+    if (nPosition == MENU_POPUP_MAIN && button && button->isVisible()
+        && !button->rect().contains(button->mapFromGlobal(point)))
+        point = button->mapToGlobal(QPoint(0, button->height()));
     menu->exec(point);
     delete menu;
 }

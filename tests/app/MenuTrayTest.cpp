@@ -332,6 +332,47 @@ private slots:
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
     }
 
+    // Opened by its keys with the pointer elsewhere, the "ﾒﾆｭｰ" popup drops
+    // from its button; with the pointer on the button, by a click or the
+    // keys, it opens at the pointer.
+    void mainPopupOpensAtItsButton_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<bool>("pointerOnButton");
+        QTest::newRow("keys, pointer far off: below the button") << false << false;
+        QTest::newRow("keys, pointer on the button: at the pointer") << false << true;
+        QTest::newRow("click: at the pointer") << true << true;
+    }
+    void mainPopupOpensAtItsButton()
+    {
+        QFETCH(bool, byClick);
+        QFETCH(bool, pointerOnButton);
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+        QWidget* button = GetDlgItem(m_dlg, ID_MENU);
+        const QPoint onButton = button->mapToGlobal(button->rect().center() + QPoint(3, 2));
+        QCursor::setPos(pointerOnButton ? onButton : m_dlg->geometry().bottomRight() + QPoint(40, 40));
+        const QPoint expected = pointerOnButton ? QCursor::pos() : button->mapToGlobal(QPoint(0, button->height()));
+        QCOMPARE(button->rect().contains(button->mapFromGlobal(QCursor::pos())), pointerOnButton);
+        QPoint at;
+        QString first;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            at = menu->pos();
+            first = Items(menu).value(0);
+            menu->close();
+        });
+        if (byClick)
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->mapFromGlobal(onButton));
+        else
+            QTest::keyClick(m_editor, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(first, QString::fromUtf8("32788 ヘルプ(&H)"));
+        QCOMPARE(at, expected);
+    }
+
     // What the desktop reports becomes a click; anything else is none.
     void trayReasonsBecomeClicks_data()
     {
