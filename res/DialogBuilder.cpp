@@ -30,8 +30,11 @@ QWidget* MakeControl(const DialogItem& item, QWidget* parent)
     if (IsClass(item, "EDIT")) {
         if (item.style & ES_MULTILINE) {
             auto* edit = new QPlainTextEdit(parent);
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            edit->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+            // Only the bars the style names show: without one the text still
+            // scrolls with the caret. ES_AUTOHSCROLL keeps a long line unwrapped.
+            edit->setLineWrapMode((item.style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+            edit->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            edit->setHorizontalScrollBarPolicy((item.style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             edit->setTabChangesFocus(true);   // Tab leaves the editor, as in any dialog
             edit->setPlainText(text);
             if (!(item.style & WS_BORDER))

@@ -6,11 +6,13 @@
 const uint32_t WS_TABSTOP = 0x00010000;
 const uint32_t WS_THICKFRAME = 0x00040000;
 const uint32_t WS_SYSMENU = 0x00080000;
+const uint32_t WS_HSCROLL = 0x00100000;
 const uint32_t WS_VSCROLL = 0x00200000;
 const uint32_t WS_BORDER = 0x00800000;
 const uint32_t WS_CAPTION = 0x00C00000;
 const uint32_t WS_VISIBLE = 0x10000000;
 const uint32_t ES_MULTILINE = 0x0004;
+const uint32_t ES_AUTOHSCROLL = 0x0080;
 const uint32_t BS_DEFPUSHBUTTON = 0x0001;
 const uint32_t WS_EX_APPWINDOW = 0x00040000;
 

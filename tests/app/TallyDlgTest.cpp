@@ -29,8 +29,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -313,6 +316,28 @@ private slots:
         QCOMPARE(m_editor->width(), editor.width() + 40);   // narrower than at first: kept
         m_dlg->resize(first + QSize(10, 20));
         QCOMPARE(m_editor->size(), editor + QSize(10, 20));
+    }
+
+    // A line wider than the editor stays one line and scrolls with the
+    // caret; no horizontal bar takes a line of the three.
+    void longLineScrollsWithTheCaret()
+    {
+        m_dlg->activateWindow();
+        m_editor->setFocus();
+        const QRect viewport = m_editor->viewport()->geometry();
+        const QString line = QString(60, QLatin1Char('1')) + QString(60, QLatin1Char('8'));
+        QTest::keyClicks(m_editor, line);
+        QCOMPARE(m_editor->toPlainText(), line);
+        QCOMPARE(m_editor->document()->firstBlock().layout()->lineCount(), 1);
+        QCoreApplication::processEvents();   // the bars are laid out later
+        QVERIFY(!m_editor->horizontalScrollBar()->isVisible());
+        QCOMPARE(m_editor->viewport()->geometry(), viewport);
+        // The caret's end shows, the start is scrolled away; Home brings it back.
+        QVERIFY(m_editor->viewport()->rect().contains(m_editor->cursorRect()));
+        QVERIFY(m_editor->horizontalScrollBar()->value() > 0);
+        QTest::keyClick(m_editor, Qt::Key_Home);
+        QVERIFY(m_editor->viewport()->rect().contains(m_editor->cursorRect()));
+        QCOMPARE(m_editor->horizontalScrollBar()->value(), 0);
     }
 
     void toolTipsByPosition_data()
