@@ -28,8 +28,11 @@
 #include <QSystemTrayIcon>
 #include <QTextCursor>
 
+// A dialog to the window manager, not a normal window: tiling ones (sway,
+// i3) then float it at its own size instead of filling the screen with it.
+// Stacking, frame and resizing stay as they are elsewhere.
 CTallyDlg::CTallyDlg(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_dwCaptionStyle(0), m_bAutoDefine(0), m_bAskOnDefine(0), m_bUseVariables(0),
       m_hIcon(LoadAppIcon()), m_bPinned(0), m_bAppActive(0),
       m_pEditor(nullptr), m_pAnswer(nullptr), m_pDefaultButton(nullptr), m_pLoop(nullptr),

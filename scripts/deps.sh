@@ -29,9 +29,9 @@ BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-de
 BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3 time)
 # What the desktop tests need: an X server, a window manager and X clients to drive;
 # a session bus, the accessibility bus and its Python client to read the
-# widgets as a screen reader does.
+# widgets as a screen reader does; a tiling window manager (i3).
 BRISKO_DESKTOP_TEST_DEPS=(xvfb openbox xdotool x11-utils x11-xserver-utils xterm trayer xclip imagemagick
-                          dbus-daemon at-spi2-core python3-pyatspi)
+                          dbus-daemon at-spi2-core python3-pyatspi i3-wm)
 # What the Wayland desktop test needs: a compositor with XWayland and a tray
 # host (sway, swaybar), a native client to hold the focus, the Wayland
 # clipboard and key tools, and a session bus.

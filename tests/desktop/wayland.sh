@@ -1,10 +1,11 @@
 #!/bin/bash
 # The instant evaluation in a Wayland session: sway headless with XWayland,
 # swaybar as the StatusNotifierItem host, foot as the focused native client,
-# F10 bound in sway to `brisko --instant`. A copy made with wl-copy and F10
-# pressed while foot has the focus show the result in a popup at the centre
-# of the screen, foot keeps the focus, a newer copy is the one evaluated, the
-# popup goes away by itself, `brisko --instant TEXT` shows TEXT's result, and
+# F10 bound in sway to `brisko --instant`. The main window floats at its own
+# size. A copy made with wl-copy and F10 pressed while foot has the focus
+# show the result in a popup at the centre of the screen, foot keeps the
+# focus, a newer copy is the one evaluated, the popup goes away by itself,
+# `brisko --instant TEXT` shows TEXT's result, and
 # the tray icon is registered with the StatusNotifierWatcher and evaluates
 # the clipboard when activated. Prints the F10-to-popup times of 20 rounds.
 # Usage: wayland.sh PATH/TO/brisko PATH/TO/x_probe
@@ -22,7 +23,7 @@ if [ "$(id -u)" -eq 0 ]; then
     # test and the program it tests go to a place of its own.
     stage=$(mktemp -d /tmp/brisko-wayland-stage.XXXXXX)
     trap 'rm -rf "$stage"' EXIT
-    cp "$0" "$(dirname "$0")/harness.sh" "$stage/"
+    cp "$0" "$(dirname "$0")/harness.sh" "$(dirname "$0")/tree_placement.py" "$stage/"
     # brisko starts the window program at ../libexec/brisko from its own
     # directory: both go, in that layout.
     mkdir "$stage/bin" "$stage/libexec"
@@ -30,7 +31,7 @@ if [ "$(id -u)" -eq 0 ]; then
     cp "$(dirname "$(readlink -f "$1")")/../libexec/brisko" "$stage/libexec/brisko"
     cp "$2" "$stage/bin/x_probe"
     chmod 755 "$stage" "$stage/bin" "$stage/libexec" "$stage/wayland.sh" "$stage/harness.sh" \
-        "$stage/bin/brisko" "$stage/libexec/brisko" "$stage/bin/x_probe"
+        "$stage/tree_placement.py" "$stage/bin/brisko" "$stage/libexec/brisko" "$stage/bin/x_probe"
     status=0
     runuser -u "$test_user" -- env -i PATH="$PATH" HOME="/home/$test_user" LANG="${LANG:-C.UTF-8}" \
         TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" "$stage/wayland.sh" "$stage/bin/brisko" "$stage/bin/x_probe" || status=$?
@@ -108,6 +109,15 @@ brisko_pid=$!
 pids+=("$brisko_pid")
 calculator() { xdotool search --all --onlyvisible --pid "$brisko_pid" --name '^Calculator$' >/dev/null; }
 await calculator || fail "no Calculator window on $DISPLAY"
+
+echo "== the window floats at its own size"
+main=$(xdotool search --all --onlyvisible --pid "$brisko_pid" --name '^Calculator$' | head -n1)
+# The size the program asked for, which the window manager may override.
+own_size=$(xprop -id "$main" WM_NORMAL_HINTS | sed -n 's/.*specified size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
+[ -n "$own_size" ] || fail "the window asked for no size: $(xprop -id "$main" WM_NORMAL_HINTS)"
+placement() { tree | python3 "$(dirname "${BASH_SOURCE[0]}")/tree_placement.py" "$1"; }
+floats_at_own_size() { [ "$(placement "$main")" = "floating $own_size" ]; }
+await floats_at_own_size || fail "sway holds the window as '$(placement "$main")', not floating at $own_size"
 # Items are registered as BUS_NAME/PATH; ours is the one whose bus name
 # belongs to brisko's process.
 bus_pid() {
