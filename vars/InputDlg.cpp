@@ -21,6 +21,8 @@ CInputDlg::CInputDlg(QWidget* parent)
     const QSize client = BuildDialog(this, *FindDialogTemplate(IDD_INPUT));
     setFixedSize(client);
     m_pEdit = static_cast<QLineEdit*>(GetDlgItem(this, IDC_VALUE));
+    // Nothing beside the field says what it is for: it goes by the caption.
+    m_pEdit->setAccessibleName(windowTitle());
     for (int nID : { IDOK, IDCANCEL }) {
         auto* button = static_cast<QPushButton*>(GetDlgItem(this, nID));
         connect(button, &QPushButton::clicked, this, [this, nID] { OnCommand(nID); });

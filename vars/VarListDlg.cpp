@@ -267,6 +267,9 @@ bool CVarListDlg::MakeControls()
         });
     resize(client);
     m_pList = static_cast<CVarListCtrl*>(GetDlgItem(this, IDC_VARLIST));
+    // The template's window text of the list is never shown: screen readers
+    // name the dialog's one control as its caption names the dialog.
+    m_pList->setAccessibleName(windowTitle());
     connect(m_pList, &CVarListCtrl::deletePressed, this, &CVarListDlg::OnKeydownList);
     connect(m_pList, &CVarListCtrl::listDoubleClicked, this, &CVarListDlg::OnDblclkList);
     return OnInitDialog();

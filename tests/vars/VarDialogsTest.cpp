@@ -5,6 +5,7 @@
 #include "VarListDlg.h"
 #include "VarTable.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -361,6 +362,24 @@ private slots:
         m_dlg->show();
         QTest::keyClick(m_list, Qt::Key_Return);
         QVERIFY(!m_dlg->isVisible());
+    }
+
+    // Nothing in the dialogs says what the list or the field is for: screen
+    // readers get both, like the dialogs, by the dialogs' captions.
+    void screenReadersGetTheCaptions()
+    {
+        CInputDlg input;
+        struct Case { QWidget* dialog; QWidget* control; const char* caption; };
+        const Case cases[] = {
+            { m_dlg, m_list, "定数リスト" },
+            { &input, input.findChild<QLineEdit*>(), "入力" },
+        };
+        for (const Case& c : cases) {
+            QVERIFY(c.control);
+            for (QWidget* widget : { c.dialog, c.control })
+                QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name),
+                         QString::fromUtf8(c.caption));
+        }
     }
 
 private:
