@@ -9,11 +9,13 @@
 #include "resource.h"
 #include "toolbar128.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -56,6 +58,7 @@ private slots:
     void keyTableGivesEveryCommandsKeys();
     void opensInAWindowOfItsOwnAtItsContents();
     void aFileThatCannotBeReadOpensNothing();
+    void screenReadersReadThePageAsPlainText();
 };
 
 void HelpFileTest::everyLinkOfThePageLeadsToItsPlace()
@@ -164,6 +167,36 @@ void HelpFileTest::opensInAWindowOfItsOwnAtItsContents()
     QVERIFY(QTest::qWaitForWindowActive(browser));
     QTest::keyClick(browser, Qt::Key_Escape);
     QVERIFY(!browser->isVisible());
+}
+
+// A document, its text plain: the marks the page keeps where its tables and
+// their cells begin and end are line breaks, and the offsets are the page's
+// own positions.
+void HelpFileTest::screenReadersReadThePageAsPlainText()
+{
+    QWidget owner;
+    QVERIFY(CHelpViewer::OpenContents(&owner));
+    QTextBrowser* browser = CHelpViewer::Window(&owner);
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(browser);
+    QCOMPARE(page->role(), QAccessible::Document);
+    QCOMPARE(page->text(QAccessible::Name), QString::fromUtf8("Brisko ヘルプ"));
+    QAccessibleTextInterface* text = page->textInterface();
+    QVERIFY(text);
+    const QString all = text->text(0, text->characterCount());
+    QVERIFY(browser->document()->toRawText().contains(QChar(0xFDD0)));
+    QVERIFY(!all.contains(QChar(0xFDD0)) && !all.contains(QChar(0xFDD1)));
+    QVERIFY(all.contains(QString::fromUtf8("Brisko はタスクトレイに常駐する小さな電卓です。")));
+
+    // A row of the key table, each cell a line.
+    const QString keys = QStringLiteral("Ctrl+Shift+P");
+    const int at = all.indexOf(keys + QString::fromUtf8("\nピン(P)\n"));
+    QVERIFY(at > 0);
+    text->setSelection(0, at, at + keys.size());
+    QCOMPARE(browser->textCursor().selectedText(), keys);
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, at);
+    QCOMPARE(end, at + keys.size());
 }
 
 void HelpFileTest::aFileThatCannotBeReadOpensNothing()
