@@ -124,10 +124,15 @@ QPoint CTallyDlg::PointerPosition() const
         QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         if (!screen)
             return QPoint();
-        // ShowAt puts the popup's bottom-right corner OVERLAP past the point.
+        // Centred in whole pixels, the popup's centre lies within half a
+        // pixel of the screen's (QRect::center() is half a pixel up and left
+        // of it). ShowAt puts the popup's bottom-right corner OVERLAP past
+        // the point.
+        const QRect area = screen->geometry();
         const QSize size = m_resultTip.size();
-        return screen->geometry().center()
-            + QPoint(size.width() / 2 - CResultTip::OVERLAP, size.height() / 2 - CResultTip::OVERLAP);
+        const QPoint topLeft(area.x() + (area.width() - size.width()) / 2,
+                             area.y() + (area.height() - size.height()) / 2);
+        return topLeft + QPoint(size.width() - CResultTip::OVERLAP, size.height() - CResultTip::OVERLAP);
     }
     return QCursor::pos();
 }

@@ -15,6 +15,8 @@ CResultTip::CResultTip()
       m_bCreated(false), m_bNoMotionSession(false)
 {
     m_hideTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % early or late: 3.8 to 4.2 s for 4 s.
+    m_hideTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_hideTimer, &QTimer::timeout, this, &CResultTip::Hide);
 }
 
@@ -80,6 +82,8 @@ void CResultTip::ShowAt(const QPoint* point)
     if (!isVisible())
         show();
     raise();
+    // Timed from the showing, not from the grab's round trips to the server.
+    m_hideTimer.start(HideDelayMs(static_cast<int>(windowTitle().toUtf8().size())));
     // While the grab lasts, motion anywhere on the screen reaches the popup.
     if (QWidget::mouseGrabber() != this)
         grabMouse();
@@ -87,9 +91,7 @@ void CResultTip::ShowAt(const QPoint* point)
     // again does, and repeats the same grab.
     const bool grabbed = windowHandle() && windowHandle()->setMouseGrabEnabled(true);
     s_nMotionsToHide = 2;
-    if (m_bNoMotionSession || !grabbed)
-        m_hideTimer.start(HideDelayMs(static_cast<int>(windowTitle().toUtf8().size())));
-    else
+    if (grabbed && !m_bNoMotionSession)
         m_hideTimer.stop();
 }
 

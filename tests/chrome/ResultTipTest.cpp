@@ -156,8 +156,8 @@ private slots:
         clock.start();
         Show();
         QTRY_VERIFY_WITH_TIMEOUT(!m_tip->isVisible(), CResultTip::HIDE_DELAY_MAX_MS + 1000);
-        // A coarse timer may fire up to 5 % early.
-        QVERIFY2(clock.elapsed() >= CResultTip::HIDE_DELAY_MS * 95 / 100, qPrintable(QString::number(clock.elapsed())));
+        // Never early, as a coarse timer may be by up to 5 %.
+        QVERIFY2(clock.elapsed() >= CResultTip::HIDE_DELAY_MS, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(QWidget::mouseGrabber() != m_tip);
     }
 

@@ -5,6 +5,10 @@
 //       trip in ms. Exit 0 answered, 1 no answer in time.
 //   x_probe keyboard-grabbed         exit 0 when some client holds the
 //       keyboard grab (an open menu does), 1 when it is free.
+//   x_probe shown WINDOW TIMEOUT_MS  prints "listening" once it watches
+//       WINDOW, then waits for it to be mapped and unmapped again and
+//       prints how long it was mapped, in ms (an unmapping before the first
+//       mapping is not counted). Exit 0 seen, 1 not within the time.
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -91,6 +95,55 @@ int KeyboardGrabbed(xcb_connection_t* conn, const xcb_screen_t* screen)
     return status == XCB_GRAB_STATUS_ALREADY_GRABBED || status == XCB_GRAB_STATUS_FROZEN ? 0 : 2;
 }
 
+int Shown(xcb_connection_t* conn, xcb_window_t window, int timeoutMs)
+{
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_generic_error_t* error =
+        xcb_request_check(conn, xcb_change_window_attributes_checked(conn, window, XCB_CW_EVENT_MASK, &mask));
+    if (error) {
+        std::fprintf(stderr, "cannot watch window 0x%x (X error %d)\n", window, error->error_code);
+        std::free(error);
+        return 2;
+    }
+    // The server has answered: from here on no mapping goes unseen.
+    std::printf("listening\n");
+    std::fflush(stdout);
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto elapsedMs = [&start] {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    };
+    auto mappedAt = start;
+    bool mapped = false;
+    pollfd fd = { xcb_get_file_descriptor(conn), POLLIN, 0 };
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(conn)) {
+            const auto now = Clock::now();   // before anything else can delay it
+            const int type = event->response_type & 0x7f;
+            std::free(event);
+            if (type == XCB_MAP_NOTIFY && !mapped) {
+                mapped = true;
+                mappedAt = now;
+            } else if (type == XCB_UNMAP_NOTIFY && mapped) {
+                std::printf("%.1f\n", std::chrono::duration<double, std::milli>(now - mappedAt).count());
+                return 0;
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                std::fprintf(stderr, "window 0x%x was destroyed\n", window);
+                return 1;
+            }
+        }
+        if (xcb_connection_has_error(conn))
+            return 2;
+        const int left = timeoutMs - elapsedMs();
+        if (left <= 0)
+            break;
+        poll(&fd, 1, left);
+    }
+    std::fprintf(stderr, "window 0x%x was not %s within %d ms\n", window, mapped ? "unmapped" : "mapped", timeoutMs);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,8 +159,10 @@ int main(int argc, char** argv)
         status = Ping(conn, screen, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]));
     else if (argc == 2 && std::strcmp(argv[1], "keyboard-grabbed") == 0)
         status = KeyboardGrabbed(conn, screen);
+    else if (argc == 4 && std::strcmp(argv[1], "shown") == 0)
+        status = Shown(conn, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]));
     else
-        std::fprintf(stderr, "usage: x_probe ping WINDOW TIMEOUT_MS | keyboard-grabbed\n");
+        std::fprintf(stderr, "usage: x_probe ping WINDOW TIMEOUT_MS | keyboard-grabbed | shown WINDOW TIMEOUT_MS\n");
     xcb_disconnect(conn);
     return status;
 }

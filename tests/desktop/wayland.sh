@@ -4,8 +4,8 @@
 # F10 bound in sway to `brisko --instant`. The main window floats at its own
 # size. A copy made with wl-copy and F10 pressed while foot has the focus
 # show the result in a popup at the centre of the screen, foot keeps the
-# focus, a newer copy is the one evaluated, the popup goes away by itself,
-# `brisko --instant TEXT` shows TEXT's result, and
+# focus, a newer copy is the one evaluated, the popup goes away by itself
+# after 4 s, `brisko --instant TEXT` shows TEXT's result, and
 # the tray icon is registered with the StatusNotifierWatcher and evaluates
 # the clipboard when activated. Prints the F10-to-popup times of 20 rounds.
 # Usage: wayland.sh PATH/TO/brisko PATH/TO/x_probe
@@ -168,12 +168,14 @@ copy_and_trigger() {
     fail "no popup '$2' after F10 (visible: $(xdotool search --onlyvisible --pid "$brisko_pid" getwindowname %@ 2>/dev/null | tr '\n' '|'))"
 }
 
-# At the centre of the one screen, give or take the rounding of halves.
+# At the centre of the one screen: window $1's centre within $2 half pixels
+# of the screen's, by default one, the rounding of an odd size.
 expect_centred() {
     geometry "$1"
-    local cx=$((wx + ww / 2)) cy=$((wy + wh / 2))
-    [ $((cx - 512)) -ge -2 ] && [ $((cx - 512)) -le 2 ] && [ $((cy - 384)) -ge -2 ] && [ $((cy - 384)) -le 2 ] \
-        || fail "popup $1 (${ww}x${wh} at ($wx, $wy)) is not at the centre of the screen"
+    # Twice the distance, in whole pixels.
+    local dx=$((2 * wx + ww - 1024)) dy=$((2 * wy + wh - 768)) slack=${2:-1}
+    [ "${dx#-}" -le "$slack" ] && [ "${dy#-}" -le "$slack" ] \
+        || fail "window $1 (${ww}x${wh} at ($wx, $wy)) is not at the centre of the screen"
 }
 
 echo "== wl-copy 2*3, F10 with foot focused"
@@ -189,6 +191,20 @@ focused_is foot || fail "foot lost the focus to $(focused)"
 echo "== the popup goes away by itself"
 AWAIT_TIMEOUT=12 await not popup '7-2: 5' >/dev/null || fail "the popup still shows after 12 s"
 focused_is foot || fail "foot lost the focus to $(focused)"
+
+echo "== a short text shows for 4 s"
+# Timed by the X server's map and unmap of the popup, which is the same
+# window at every showing.
+"$probe" shown "$tip" 15000 >"$work/shown.out" 2>"$work/shown.err" &
+shown_pid=$!
+pids+=("$shown_pid")
+await grep -qx listening "$work/shown.out" || fail "x_probe does not watch the popup"
+copy_and_trigger '9-5' '9-5: 4'
+wait "$shown_pid" || fail "x_probe saw no showing of the popup"
+shown=$(tail -n1 "$work/shown.out")
+awk -v ms="$shown" 'BEGIN { exit !(ms >= 3950 && ms <= 4050) }' \
+    || fail "the popup showed for $shown ms, not 4000 ± 50 (load $(cut -d' ' -f1 /proc/loadavg))"
+echo "popup shown for $shown ms (load $(cut -d' ' -f1 /proc/loadavg))"
 
 echo "== brisko --instant TEXT"
 "$BRISKO" --instant '10/4.0' 2>"$work/text.err" || fail "--instant TEXT: exit status $?"
@@ -213,7 +229,8 @@ dbus-send --session --type=method_call --dest="${item%%/*}" "$item_path" \
 new_window() { xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null | grep -vxF "$known"; }
 await new_window >/dev/null || fail "no menu after ContextMenu"
 menu=$(new_window | head -n1)
-expect_centred "$menu"
+# The menu rounds its place by itself: up to a pixel up or left.
+expect_centred "$menu" 2
 # The menu takes the keyboard a moment after it maps (longer under load):
 # an Escape before that goes elsewhere.
 await "$probe" keyboard-grabbed || fail "the menu did not take the keyboard"
