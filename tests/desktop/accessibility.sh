@@ -2,8 +2,11 @@
 # Brisko as a screen reader reads it, over AT-SPI: Japanese names and the
 # right roles for the editor, the answer field, the buttons and the twelve
 # toolbar buttons (push buttons, the three options toggles); pressing and
-# toggling through AT-SPI runs the commands and leaves no button stuck; F1
-# shows the help in a window of its own and Ctrl+Shift+F the font dialog in
+# toggling through AT-SPI runs the commands and leaves no button stuck; the
+# caption's painted pin is a check box that a click and the AT-SPI actions
+# toggle; the variable list, the value input dialog and their controls go
+# by the dialogs' Japanese captions; F1 shows the help in a window of its
+# own, read as a document in plain text; Ctrl+Shift+F the font dialog in
 # Japanese.
 # Usage: accessibility.sh PATH/TO/brisko [SCREENSHOT_DIR]
 # Needs, beyond session.sh's tools: dbus-daemon, at-spi2-core and
@@ -32,10 +35,21 @@ b=$started
 w=$(main_window "$b")
 await docked "$b" || fail "the tray icon did not dock beside a session bus"
 
+# Reads part $1 of brisko's windows over AT-SPI (accessibility.py).
+atspi() {
+    /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$b" "$1" >"$work/atspi.out" 2>"$work/atspi.err" ||
+        fail "AT-SPI, $1: $(cat "$work/atspi.out" "$work/atspi.err")"
+    cat "$work/atspi.out"
+}
+
 echo "== read and driven over AT-SPI"
-/usr/bin/python3 "$(dirname "$0")/accessibility.py" "$b" >"$work/atspi.out" 2>"$work/atspi.err" ||
-    fail "AT-SPI: $(cat "$work/atspi.out" "$work/atspi.err")"
-cat "$work/atspi.out"
+atspi main
+
+echo "== F9 with y undefined: the value input dialog, over AT-SPI"
+xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
+await has_focus "$w" || fail "the main window did not get the focus"
+xdotool key F9
+atspi input
 
 echo "== F1: the help in a window of brisko's own, Esc closes it"
 xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
@@ -47,6 +61,7 @@ screenshot "$help" help-window
 # The main window stays on top: the help must too, or it lies beneath.
 [[ $(xprop -id "$help" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]] || fail "the help window is not kept on top"
 await has_focus "$help" || fail "the help window did not take the focus"
+atspi help
 xdotool key Escape
 await not viewable "$help" || fail "Esc left the help window open"
 sleep 0.5
