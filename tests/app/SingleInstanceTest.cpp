@@ -27,6 +27,25 @@ QString GoodPlace()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/singleinstance-XXXXXX");
 }
 
+// A build tree under /tmp (or any directory others can write) holds no good
+// place either: the tests that need one are skipped there.
+bool GoodPlacesExist()
+{
+    QString dir = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    for (;;) {
+        struct stat st;
+        if (stat(QFile::encodeName(dir).constData(), &st) != 0 || (st.st_mode & 022) != 0)
+            return false;
+        if (dir == QLatin1String("/"))
+            return true;
+        dir = QFileInfo(dir).path();
+    }
+}
+
+#define SKIP_WITHOUT_GOOD_PLACES() \
+    if (!GoodPlacesExist()) \
+        QSKIP("the build tree lies where other users can write: no good cache directory can be made there")
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -70,6 +89,7 @@ private slots:
     }
     void fallbackDirectory()
     {
+        SKIP_WITHOUT_GOOD_PLACES();
         QFETCH(QString, setup);
         QFETCH(bool, usable);
         QFETCH(QString, reason);
@@ -120,6 +140,7 @@ private slots:
 
     void runtimeDirOpenToOthersIsNotUsed()
     {
+        SKIP_WITHOUT_GOOD_PLACES();
         QTemporaryDir open;
         QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
@@ -133,6 +154,7 @@ private slots:
     // With neither variable, the cache directory is the one in $HOME.
     void homeCacheWithoutXdg()
     {
+        SKIP_WITHOUT_GOOD_PLACES();
         QTemporaryDir home(GoodPlace());
         const QByteArray oldHome = qgetenv("HOME");
         qunsetenv("XDG_RUNTIME_DIR");
