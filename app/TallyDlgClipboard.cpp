@@ -124,15 +124,10 @@ QPoint CTallyDlg::PointerPosition() const
         QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         if (!screen)
             return QPoint();
-        // Centred in whole pixels, the popup's centre lies within half a
-        // pixel of the screen's (QRect::center() is half a pixel up and left
-        // of it). ShowAt puts the popup's bottom-right corner OVERLAP past
-        // the point.
-        const QRect area = screen->geometry();
+        // ShowAt puts the popup's bottom-right corner OVERLAP past the point.
         const QSize size = m_resultTip.size();
-        const QPoint topLeft(area.x() + (area.width() - size.width()) / 2,
-                             area.y() + (area.height() - size.height()) / 2);
-        return topLeft + QPoint(size.width() - CResultTip::OVERLAP, size.height() - CResultTip::OVERLAP);
+        return CentredTopLeft(screen->geometry(), size)
+               + QPoint(size.width() - CResultTip::OVERLAP, size.height() - CResultTip::OVERLAP);
     }
     return QCursor::pos();
 }

@@ -194,7 +194,7 @@ void CTallyDlg::ShowPopupMenu(int nPosition)
     if (nPosition == 0 && IsWaylandSession()) {
         QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         if (screen)
-            point = screen->geometry().center() - QPoint(menu->sizeHint().width() / 2, menu->sizeHint().height() / 2);
+            point = CentredTopLeft(screen->geometry(), menu->sizeHint());
     }
     // The "ﾒﾆｭｰ" popup opened by its keys drops from the button, as a click
     // there shows it: the pointer may be anywhere then, or, in a Wayland

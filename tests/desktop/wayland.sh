@@ -229,8 +229,7 @@ dbus-send --session --type=method_call --dest="${item%%/*}" "$item_path" \
 new_window() { xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null | grep -vxF "$known"; }
 await new_window >/dev/null || fail "no menu after ContextMenu"
 menu=$(new_window | head -n1)
-# The menu rounds its place by itself: up to a pixel up or left.
-expect_centred "$menu" 2
+expect_centred "$menu"
 # The menu takes the keyboard a moment after it maps (longer under load):
 # an Escape before that goes elsewhere.
 await "$probe" keyboard-grabbed || fail "the menu did not take the keyboard"
