@@ -3,6 +3,7 @@
 #include "BriskoVersion.h"
 #include "VigilClient.h"
 #include "VigilProtocol.h"
+#include "WaylandSession.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,7 @@ int SendInstant(const char* text)
 {
     std::string error;
     std::string clipboard;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!text && wayland && *wayland) {
+    if (!text && IsWaylandSession()) {
         // X clients of a Wayland session see a stale clipboard until an X
         // window gets the focus: read it from the compositor here instead.
         switch (ReadWaylandClipboard(&clipboard, &error, 1000)) {
