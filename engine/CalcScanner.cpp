@@ -109,11 +109,8 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
     }
 
     int64_t i = 0;   // integer digits, for the scaling bounds
-    while (IsDigit(at.c) && i < 9) {
-        acc = acc * 10u + static_cast<uint32_t>(at.c - '0');
-        ++i;
-        at.Next();
-    }
+    if (IsDigit(at.c))
+        i = at.ReadDigits(acc);
     g_tokenInt = static_cast<int32_t>(acc);
     if (!(BitsOf(at.c) & CB_AFTER_DIGITS))
         return;

@@ -255,6 +255,29 @@ struct CCalcScanner::Cursor {
         c = read < length ? static_cast<signed char>(g_charTables.read[text[read]]) : static_cast<signed char>(-1);
         ++read;
     }
+
+    // The decimal digits of an integer literal from the current character,
+    // a digit, on: at most nine, into acc; gives how many. Digits are what
+    // NextChar gives for them, so they are taken from the text as they
+    // stand, and the character after them is read as usual.
+    __attribute__((always_inline)) int ReadDigits(uint32_t& acc)
+    {
+        acc = static_cast<uint32_t>(c - '0');
+        const unsigned char* const first = text + read;
+        const unsigned char* const last = first + (length - read < 8 ? length - read : 8);
+        const unsigned char* p = first;
+        // Unrolled, the loop would need registers that every token then saves.
+#pragma GCC unroll 1
+        for (; p < last; ++p) {
+            const uint32_t digit = static_cast<uint32_t>(*p) - '0';
+            if (digit > 9)
+                break;
+            acc = acc * 10u + digit;
+        }
+        read = static_cast<size_t>(p - text);
+        Next();
+        return static_cast<int>(p - first) + 1;
+    }
 };
 
 __attribute__((always_inline)) inline CCalcScanner::Cursor CCalcScanner::At(size_t read, signed char c) const
@@ -324,27 +347,12 @@ __attribute__((always_inline)) inline void CCalcScanner::NextToken(Cursor& at)
         return;
     }
 
-    // At most nine digits, as ScanNumber reads them. They are taken from the
-    // text as they stand, since digits are what NextChar would give for
-    // them, and the character after them is read as usual.
-    uint32_t acc = static_cast<uint32_t>(at.c - '0');
-    const unsigned char* const first = at.text + at.read;
-    const unsigned char* const last = first + (at.length - at.read < 8 ? at.length - at.read : 8);
-    const unsigned char* p = first;
-    // Unrolled, the loop would need registers that every token then saves.
-#pragma GCC unroll 1
-    for (; p < last; ++p) {
-        const uint32_t digit = static_cast<uint32_t>(*p) - '0';
-        if (digit > 9)
-            break;
-        acc = acc * 10u + digit;
-    }
-    at.read = static_cast<size_t>(p - at.text);
-    at.Next();
+    uint32_t acc;
+    const int digits = at.ReadDigits(acc);
     at.value = static_cast<int32_t>(acc);
     if (g_charTables.bits[static_cast<unsigned char>(at.c)] & CB_AFTER_DIGITS) {
         g_tokenInt = at.value;
-        FinishReal(at.read, at.c, static_cast<int64_t>(p - first) + 1);
+        FinishReal(at.read, at.c, digits);
         at = Load();
         return;
     }
