@@ -85,3 +85,14 @@ bool Vigil_TakeInstantText(QByteArray* text)
 {
     return s_pHook && s_pHook->channel.TakeText(text);
 }
+
+void Vigil_ServeSearch(std::function<std::string(const QByteArray& text)> evaluator, unsigned int nOpenCommand)
+{
+    if (s_pHook)
+        s_pHook->channel.ServeSearch(std::move(evaluator), nOpenCommand);
+}
+
+bool Vigil_TakeOpenText(QByteArray* text)
+{
+    return s_pHook && s_pHook->channel.TakeOpenText(text);
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 class QByteArray;
 class QWidget;
 
@@ -23,3 +26,10 @@ int Vigil_UnhookMsgHook();
 // it) sent a text to evaluate, false when the clipboard is to be read.
 // `brisko --instant` itself is VigilSendRequest (VigilClient.h), Qt-free.
 bool Vigil_TakeInstantText(QByteArray* text);
+
+// The desktop launcher's requests through the channel of the hook installed
+// last: eval requests are answered at once by evaluator, which must change
+// nothing and return quickly; open requests post nOpenCommand to the window,
+// whose handler takes the text for its editor with Vigil_TakeOpenText.
+void Vigil_ServeSearch(std::function<std::string(const QByteArray& text)> evaluator, unsigned int nOpenCommand);
+bool Vigil_TakeOpenText(QByteArray* text);

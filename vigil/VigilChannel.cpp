@@ -151,6 +151,8 @@ void CVigilChannel::Close()
     m_bPosted = false;
     m_bHasText = false;
     m_text = QByteArray();
+    m_bOpenPosted = false;
+    m_openText = QByteArray();
 }
 
 void CVigilChannel::OnAcceptable()
@@ -221,7 +223,13 @@ void CVigilChannel::OnReadable(Peer* peer)
     bool bad = false;
     QByteArray text;
     const Request request = Judge(peer, &text, &bad);
-    if (request != RQ_NONE) {
+    if (request == RQ_EVAL) {
+        // Read-only: the answer is the carrying out, and nothing is left
+        // to do for a client that has gone. It fits a fresh socket whole.
+        const std::string answer = m_evaluator(text) + '\n';
+        send(peer->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        Drop(peer);
+    } else if (request != RQ_NONE) {
         // Answered before it is carried out: the answer to a client that
         // gave up and closed (this copy was stopped or busy for longer than
         // it waits) fails, and its request is not done late. Three bytes on
@@ -255,20 +263,36 @@ CVigilChannel::Request CVigilChannel::Judge(const Peer* peer, QByteArray* text, 
         *bad = !m_nShowCommand;
         return m_nShowCommand ? RQ_SHOW : RQ_NONE;
     }
-    const qsizetype word = sizeof VIGIL_TEXT_WORD - 1;
+    // "WORD N\n" and N bytes, each kind with its own bound.
+    struct Counted {
+        const char* word;
+        std::size_t wordSize;
+        Request request;
+        std::size_t limit;
+    };
+    const Counted counted[] = {
+        { VIGIL_TEXT_WORD, sizeof VIGIL_TEXT_WORD - 1, RQ_TEXT, VIGIL_MAX_TEXT },
+        { VIGIL_OPEN_WORD, sizeof VIGIL_OPEN_WORD - 1, m_nOpenCommand ? RQ_OPEN : RQ_NONE, VIGIL_MAX_QUERY },
+        { VIGIL_EVAL_WORD, sizeof VIGIL_EVAL_WORD - 1, m_evaluator ? RQ_EVAL : RQ_NONE, VIGIL_MAX_QUERY },
+    };
+    const Counted* kind = nullptr;
+    for (const Counted& c : counted)
+        if (b.startsWith(c.word))
+            kind = &c;
+    const qsizetype word = kind ? static_cast<qsizetype>(kind->wordSize) : 0;
     const QByteArray digits = b.mid(word, end - word);
-    bool number = b.startsWith(VIGIL_TEXT_WORD) && !digits.isEmpty() && digits.size() <= 7;
+    bool number = kind && kind->request != RQ_NONE && !digits.isEmpty() && digits.size() <= 7;
     for (char c : digits)
         number = number && c >= '0' && c <= '9';
     const qsizetype length = number ? digits.toLongLong() : -1;
-    if (length < 0 || length > static_cast<qsizetype>(VIGIL_MAX_TEXT)) {
+    if (length < 0 || length > static_cast<qsizetype>(kind->limit)) {
         *bad = true;
         return RQ_NONE;
     }
     if (b.size() < headerSize + length)
         return RQ_NONE;
     *text = b.mid(headerSize, length);
-    return RQ_TEXT;
+    return kind->request;
 }
 
 void CVigilChannel::Take(Request request, QByteArray text)
@@ -278,6 +302,15 @@ void CVigilChannel::Take(Request request, QByteArray text)
     // Showing twice is showing once: every show request is posted.
     if (request == RQ_SHOW) {
         PostCommand(m_pWindow, static_cast<int>(m_nShowCommand));
+        return;
+    }
+    // As for evaluations: the newest text replaces one not yet taken.
+    if (request == RQ_OPEN) {
+        m_openText = std::move(text);
+        if (!m_bOpenPosted) {
+            m_bOpenPosted = true;
+            PostCommand(m_pWindow, static_cast<int>(m_nOpenCommand));
+        }
         return;
     }
     // A newer request replaces one whose command has not been handled yet:
@@ -301,6 +334,22 @@ bool CVigilChannel::TakeText(QByteArray* text)
         *text = std::move(m_text);
     m_text = QByteArray();
     return hasText;
+}
+
+void CVigilChannel::ServeSearch(Evaluator evaluator, unsigned int nOpenCommand)
+{
+    m_evaluator = std::move(evaluator);
+    m_nOpenCommand = nOpenCommand;
+}
+
+bool CVigilChannel::TakeOpenText(QByteArray* text)
+{
+    if (!m_bOpenPosted)
+        return false;
+    m_bOpenPosted = false;
+    *text = std::move(m_openText);
+    m_openText = QByteArray();
+    return true;
 }
 
 void CVigilChannel::OnPeerTimer()

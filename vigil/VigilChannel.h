@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QSocketNotifier;
@@ -34,6 +36,15 @@ public:
     // nothing came through the channel).
     bool TakeText(QByteArray* text);
 
+    // The desktop launcher's requests. An eval request is answered at once
+    // with evaluator's line (VigilEval.h), which must change nothing and
+    // return quickly; an open request posts nOpenCommand, whose handler
+    // takes its text with TakeOpenText. Until this is called both are
+    // refused; it stays through Close and Listen.
+    typedef std::function<std::string(const QByteArray& text)> Evaluator;
+    void ServeSearch(Evaluator evaluator, unsigned int nOpenCommand);
+    bool TakeOpenText(QByteArray* text);
+
     static QString SocketPath(QString* why);
 
     static const int MAX_PEERS = 16;      // more at once: the oldest is let go
@@ -42,13 +53,14 @@ public:
 
 private:
     struct Peer;
-    enum Request { RQ_NONE, RQ_CLIPBOARD, RQ_TEXT, RQ_SHOW };
+    enum Request { RQ_NONE, RQ_CLIPBOARD, RQ_TEXT, RQ_SHOW, RQ_OPEN, RQ_EVAL };
 
     void OnAcceptable();
     void OnReadable(Peer* peer);
     void OnPeerTimer();
     void Drop(Peer* peer);
-    // The whole request the buffer holds, with its text for RQ_TEXT;
+    // The whole request the buffer holds, with its text for RQ_TEXT,
+    // RQ_OPEN and RQ_EVAL;
     // RQ_NONE while it is incomplete, and with *bad when it never will be.
     Request Judge(const Peer* peer, QByteArray* text, bool* bad) const;
     void Take(Request request, QByteArray text);
@@ -66,4 +78,9 @@ private:
     bool m_bPosted = false;     // a command is on its way and not yet taken
     bool m_bHasText = false;    // what that command is to evaluate
     QByteArray m_text;
+
+    Evaluator m_evaluator;
+    unsigned int m_nOpenCommand = 0;
+    bool m_bOpenPosted = false; // an open command is on its way with m_openText
+    QByteArray m_openText;
 };

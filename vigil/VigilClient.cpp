@@ -50,9 +50,17 @@ bool Await(int fd, short events, long long deadline)
     }
 }
 
-// A connected socket, or -1 with *error. A copy that is stopped or busy
-// lets its backlog fill: then connecting is retried until the deadline.
-int Connect(const std::string& path, long long deadline, std::string* error)
+std::string GaveUp(int timeoutMs)
+{
+    const std::string after = timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s"
+                                                    : std::to_string(timeoutMs) + " ms";
+    return "Brisko does not answer (gave up after " + after + ")";
+}
+
+// A connected socket, or -1 with *error, and *absent set when no copy runs.
+// A copy that is stopped or busy lets its backlog fill: then connecting is
+// retried until the deadline.
+int Connect(const std::string& path, long long deadline, int timeoutMs, bool* absent, std::string* error)
 {
     sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
@@ -69,6 +77,7 @@ int Connect(const std::string& path, long long deadline, std::string* error)
         close(fd);
         if (code == ENOENT || code == ECONNREFUSED) {
             *error = "Brisko is not running";
+            *absent = true;
             return -1;
         }
         if (code != EAGAIN && code != EINTR) {
@@ -76,7 +85,7 @@ int Connect(const std::string& path, long long deadline, std::string* error)
             return -1;
         }
         if (MsLeft(deadline) == 0) {
-            *error = "Brisko does not answer (gave up after 2 s)";
+            *error = GaveUp(timeoutMs);
             return -1;
         }
         usleep(5000);
@@ -120,17 +129,37 @@ bool SendAll(int fd, const char* p, std::size_t n, long long deadline)
                     [&](std::size_t done) { return send(fd, p + done, n - done, MSG_NOSIGNAL); });
 }
 
-// True when the copy said it took the request before closing.
-bool ReadTaken(int fd, long long deadline)
+// The copy's one-line answer before it closes, its line end dropped; false
+// when none comes whole by the deadline.
+bool ReadAnswer(int fd, long long deadline, std::string* line)
 {
-    char answer[sizeof VIGIL_TAKEN_LINE];
-    const std::size_t n = sizeof answer - 1;
-    return Transfer(fd, POLLIN, n, deadline, [&](std::size_t done) { return recv(fd, answer + done, n - done, 0); })
-        && std::memcmp(answer, VIGIL_TAKEN_LINE, n) == 0;
+    line->clear();
+    for (;;) {
+        char buffer[VIGIL_MAX_HEADER];
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            line->append(buffer, static_cast<std::size_t>(got));
+            const std::size_t end = line->find('\n');
+            if (end != std::string::npos) {
+                line->resize(end);
+                return true;
+            }
+            if (line->size() > VIGIL_MAX_HEADER)
+                return false;
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else if (got < 0 && errno == EAGAIN) {
+            if (!Await(fd, POLLIN, deadline))
+                return false;
+        } else {
+            return false;
+        }
+    }
 }
 
-// Hands message over and waits for the copy to say it took it.
-int Exchange(const std::string& message, std::string* error)
+// Hands message over and waits up to timeoutMs for the copy's answer: 0
+// with it in *answer; VIGIL_NO_COPY when no copy runs, else 1, with *error.
+int Ask(const std::string& message, int timeoutMs, std::string* answer, std::string* error)
 {
     std::string why;
     const std::string path = BriskoSocketPath(&why);
@@ -138,10 +167,11 @@ int Exchange(const std::string& message, std::string* error)
         *error = why;
         return 1;
     }
-    const long long deadline = NowMs() + VIGIL_ANSWER_MS;
-    const int fd = Connect(path, deadline, error);
+    const long long deadline = NowMs() + timeoutMs;
+    bool absent = false;
+    const int fd = Connect(path, deadline, timeoutMs, &absent, error);
     if (fd < 0)
-        return 1;
+        return absent ? VIGIL_NO_COPY : 1;
     if (!PeerIsUs(fd)) {
         close(fd);
         *error = path + " is served by another user";
@@ -149,14 +179,34 @@ int Exchange(const std::string& message, std::string* error)
     }
     bool ok = SendAll(fd, message.data(), message.size(), deadline);
     if (ok)
-        ok = ReadTaken(fd, deadline);
+        ok = ReadAnswer(fd, deadline, answer);
     const bool late = MsLeft(deadline) == 0;
     close(fd);
     if (!ok) {
-        *error = late ? "Brisko does not answer (gave up after 2 s)" : "Brisko did not take the request";
+        *error = late ? GaveUp(timeoutMs) : "Brisko did not take the request";
         return 1;
     }
     return 0;
+}
+
+// A request the copy takes with "ok": 0 once taken, else as Ask.
+int Exchange(const std::string& message, std::string* error)
+{
+    std::string answer;
+    const int status = Ask(message, VIGIL_ANSWER_MS, &answer, error);
+    if (status == 0 && answer + '\n' != VIGIL_TAKEN_LINE) {
+        *error = "Brisko did not take the request";
+        return 1;
+    }
+    return status;
+}
+
+// "WORD N\n" and the N bytes.
+std::string Counted(const char* word, const char* text, std::size_t length)
+{
+    std::string message = word + std::to_string(length) + "\n";
+    message.append(text, length);
+    return message;
 }
 
 // What wl-paste says last, with status 1, of a clipboard that holds nothing
@@ -254,17 +304,33 @@ bool SaysNoText(const std::string& said)
 int VigilSendRequest(const char* text, std::size_t length, std::string* error)
 {
     if (!text)
-        return Exchange(VIGIL_CLIPBOARD_LINE, error);
+        return Exchange(VIGIL_CLIPBOARD_LINE, error) ? 1 : 0;
     if (length > VIGIL_MAX_TEXT) {
         *error = "the text is longer than " + std::to_string(VIGIL_MAX_TEXT) + " bytes";
         return 1;
     }
-    std::string message = VIGIL_TEXT_WORD + std::to_string(length) + "\n";
-    message.append(text, length);
-    return Exchange(message, error);
+    return Exchange(Counted(VIGIL_TEXT_WORD, text, length), error) ? 1 : 0;
 }
 
-int VigilSendShow(std::string* error) { return Exchange(VIGIL_SHOW_LINE, error); }
+int VigilSendShow(std::string* error) { return Exchange(VIGIL_SHOW_LINE, error) ? 1 : 0; }
+
+int VigilSendOpen(const char* text, std::size_t length, std::string* error)
+{
+    if (length > VIGIL_MAX_QUERY) {
+        *error = "the text is longer than " + std::to_string(VIGIL_MAX_QUERY) + " bytes";
+        return 1;
+    }
+    return Exchange(Counted(VIGIL_OPEN_WORD, text, length), error);
+}
+
+int VigilSendEval(const char* text, std::size_t length, int timeoutMs, std::string* answer, std::string* error)
+{
+    if (length > VIGIL_MAX_QUERY) {
+        *error = "the text is longer than " + std::to_string(VIGIL_MAX_QUERY) + " bytes";
+        return 1;
+    }
+    return Ask(Counted(VIGIL_EVAL_WORD, text, length), timeoutMs, answer, error);
+}
 
 WaylandClipboard ReadWaylandClipboard(std::string* text, std::string* why, int timeoutMs)
 {

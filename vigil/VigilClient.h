@@ -16,6 +16,18 @@ int VigilSendRequest(const char* text, std::size_t length, std::string* error);
 // for VigilSendRequest.
 int VigilSendShow(std::string* error);
 
+const int VIGIL_NO_COPY = 2;   // no copy runs: nothing listens on the channel
+
+// The desktop launcher's requests (brisko-search), of at most
+// VIGIL_MAX_QUERY bytes. Open: the running copy puts the text into its
+// editor and shows its window; 0 once taken, VIGIL_NO_COPY, or 1 with
+// *error. Eval: it evaluates the text with its options and variables and
+// changes none; 0 with its answer line (VigilEval.h) in *answer,
+// VIGIL_NO_COPY, or 1 with *error, also when no answer came within
+// timeoutMs.
+int VigilSendOpen(const char* text, std::size_t length, std::string* error);
+int VigilSendEval(const char* text, std::size_t length, int timeoutMs, std::string* answer, std::string* error);
+
 enum WaylandClipboard {
     WC_TEXT,         // *text holds the clipboard's text
     WC_NO_TEXT,      // wl-paste says the clipboard holds nothing, or nothing as text

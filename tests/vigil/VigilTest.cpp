@@ -31,6 +31,7 @@ namespace {
 
 const int ID_INSTANT = 102;
 const int ID_SHOW = 32773;
+const int ID_OPEN_TEXT = 32789;
 
 class CommandWindow : public QWidget {
 public:
@@ -129,6 +130,20 @@ bool PeerClosed(int fd)
 {
     char c;
     return recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+}
+
+// The same, keeping what came before the close in *got.
+bool PeerClosedAfter(int fd, QByteArray* got)
+{
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return false;
+        got->append(buffer, n);
+    }
 }
 
 } // namespace
@@ -433,6 +448,10 @@ private slots:
         QTest::newRow("show line") << QByteArray("show\n") << 1;
         QTest::newRow("show with more after it") << QByteArray("shown\n") << 0;
         QTest::newRow("show without the line end") << QByteArray("show") << 0;
+        QTest::newRow("open and its bytes") << QByteArray("open 3\n1+2") << 1;
+        QTest::newRow("open of the longest query") << "open 4096\n" + QByteArray(4096, '1') << 1;
+        QTest::newRow("open over the query's limit") << "open 4097\n" + QByteArray(4097, '1') << 0;
+        QTest::newRow("open shorter than said") << QByteArray("open 4\n1+2") << 0;
     }
     void onlyTheTriggerLineFires()
     {
@@ -440,6 +459,7 @@ private slots:
         QFETCH(int, commands);
         CommandWindow window;
         QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT, ID_SHOW) != 0);
+        Vigil_ServeSearch([](const QByteArray&) { return std::string("busy"); }, ID_OPEN_TEXT);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         const sockaddr_un addr = SocketAddress();
         QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
@@ -451,6 +471,86 @@ private slots:
         close(fd);
         QCoreApplication::sendPostedEvents(&window);
         QCOMPARE(window.commands.size(), commands);
+    }
+
+    // The launcher's query: answered at once with the evaluator's line, for
+    // exactly the bytes sent, and nothing posted to the window.
+    void evalRequestIsAnsweredByTheEvaluator_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("expression") << QByteArray("100*rate") << true;
+        QTest::newRow("empty query") << QByteArray("") << true;
+        QTest::newRow("NUL inside") << QByteArray("1\0+2", 4) << true;
+        QTest::newRow("the longest query") << QByteArray(static_cast<int>(VIGIL_MAX_QUERY), '1') << true;
+        QTest::newRow("over the query's limit") << QByteArray(static_cast<int>(VIGIL_MAX_QUERY) + 1, '1') << false;
+    }
+    void evalRequestIsAnsweredByTheEvaluator()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, answered);
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT, ID_SHOW) != 0);
+        QList<QByteArray> asked;
+        Vigil_ServeSearch([&asked](const QByteArray& t) {
+            asked.append(t);
+            return "value 1 " + std::to_string(t.size());
+        }, ID_OPEN_TEXT);
+        const int fd = Connect();
+        QVERIFY(fd >= 0);
+        const QByteArray message = "eval " + QByteArray::number(text.size()) + "\n" + text;
+        QCOMPARE(send(fd, message.constData(), static_cast<size_t>(message.size()), MSG_NOSIGNAL),
+                 static_cast<ssize_t>(message.size()));
+        QByteArray got;
+        QTRY_VERIFY(PeerClosedAfter(fd, &got));
+        close(fd);
+        QCOMPARE(got, answered ? "value 1 " + QByteArray::number(text.size()) + "\n" : QByteArray());
+        QCOMPARE(asked, answered ? QList<QByteArray> { text } : QList<QByteArray> {});
+        QCoreApplication::sendPostedEvents(&window);
+        QVERIFY(window.commands.isEmpty());
+    }
+
+    // Through the client as brisko-search sends it; without an evaluator
+    // the query is refused, and with no copy running that is told apart.
+    void evalClientReadsTheAnswerLine()
+    {
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT, ID_SHOW) != 0);
+        QCOMPARE(InChild([] {
+            std::string answer, error;
+            return VigilSendEval("2*3", 3, 1000, &answer, &error) == 1 ? 0 : 1;
+        }), 0);
+        Vigil_ServeSearch([](const QByteArray& t) { return t == "2*3" ? "value 1 6" : "error 7"; }, 0);
+        QCOMPARE(InChild([] {
+            std::string answer, error;
+            return VigilSendEval("2*3", 3, 1000, &answer, &error) == 0 && answer == "value 1 6" ? 0 : 1;
+        }), 0);
+        Vigil_UnhookMsgHook();
+        std::string answer, error;
+        QCOMPARE(VigilSendEval("2*3", 3, 1000, &answer, &error), VIGIL_NO_COPY);
+    }
+
+    // The launcher's second action: its text comes with the open command,
+    // taken once; a burst costs one command with the newest text.
+    void openRequestPostsTheOpenCommandWithItsText()
+    {
+        CommandWindow window;
+        QVERIFY(Vigil_SetMsgHook(&window, 121, ID_INSTANT, ID_SHOW) != 0);
+        Vigil_ServeSearch([](const QByteArray&) { return std::string("busy"); }, ID_OPEN_TEXT);
+        for (const char* text : { "1+1", "100*rate" })
+            QCOMPARE(InChild([text] {
+                std::string error;
+                return VigilSendOpen(text, std::strlen(text), &error);
+            }), 0);
+        QTRY_COMPARE(window.commands, QList<int> { ID_OPEN_TEXT });
+        QCoreApplication::sendPostedEvents(&window);
+        QCOMPARE(window.commands, QList<int> { ID_OPEN_TEXT });
+        QByteArray got;
+        QVERIFY(Vigil_TakeOpenText(&got));
+        QCOMPARE(got, QByteArray("100*rate"));
+        QVERIFY(!Vigil_TakeOpenText(&got));
+        QByteArray instant;
+        QVERIFY(!Vigil_TakeInstantText(&instant));   // a request of its own kind
     }
 
     // Another user that reaches the socket anyway is dropped by its uid. Only
