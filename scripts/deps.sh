@@ -36,6 +36,10 @@ BRISKO_DESKTOP_TEST_DEPS=(xvfb openbox xdotool x11-utils x11-xserver-utils xterm
 # host (sway, swaybar), a native client to hold the focus, the Wayland
 # clipboard and key tools, and a session bus.
 BRISKO_WAYLAND_TEST_DEPS=(sway xwayland foot wl-clipboard wtype dbus-x11 python3)
+# What the same test on kwin and mutter needs beyond that: the compositors,
+# and GTK through Python's GLib binding for a native window that tells its
+# own focus (the binding also gives mutter's seat its remote keyboard).
+BRISKO_COMPOSITOR_TEST_DEPS=(kwin-wayland mutter python3-gi gir1.2-gtk-3.0)
 # What building and checking the Debian package needs: dpkg-buildflags and
 # dpkg-shlibdeps for its flags and dependencies, desktop-file-validate for the
 # launcher entry, lintian for the package.

@@ -1,21 +1,36 @@
 #!/bin/bash
-# The instant evaluation in a Wayland session: sway headless with XWayland,
-# swaybar as the StatusNotifierItem host, foot as the focused native client,
-# F10 bound in sway to `brisko --instant`. The main window floats at its own
-# size. A copy made with wl-copy and F10 pressed while foot has the focus
-# show the result in a popup at the centre of the screen, foot keeps the
-# focus, a newer copy is the one evaluated, the popup goes away by itself
-# after 4 s, `brisko --instant TEXT` shows TEXT's result, and
-# the tray icon is registered with the StatusNotifierWatcher and evaluates
-# the clipboard when activated. Prints the F10-to-popup times of 20 rounds.
-# Usage: wayland.sh PATH/TO/brisko PATH/TO/x_probe
-# Needs sway, xwayland, swaybar, foot, wl-clipboard, wtype, dbus-x11,
-# xdotool and python3. sway refuses to run as root: as root, the test runs
+# The instant evaluation in a Wayland session, headless with XWayland, on
+# one of three compositors:
+# - sway: swaybar as the StatusNotifierItem host, foot as the focused
+#   native client, F10 bound in sway to `brisko --instant`;
+# - kwin (kwin_wayland --virtual) and mutter (--headless, its seat given a
+#   keyboard by a RemoteDesktop session): focus_holder.py as the focused
+#   native client, and the test itself runs `brisko --instant`, as the
+#   desktop's shortcut would (neither has a key binding of its own to ask
+#   for; foot cannot run on kwin's virtual output, whose size in mm is 0).
+# The main window floats at its own size. A copy made with wl-copy and the
+# trigger while the native client has the focus show the result in a popup
+# at the centre of the screen, the client keeps the focus, a newer copy is
+# the one evaluated, the popup goes away by itself after 4 s,
+# `brisko --instant TEXT` shows TEXT's result, and where the session has a
+# StatusNotifierWatcher (sway's swaybar; bare kwin and mutter have none) the
+# tray icon is registered with it and evaluates the clipboard when
+# activated. Prints the trigger-to-popup times of 20 rounds.
+# Usage: wayland.sh PATH/TO/brisko PATH/TO/x_probe [sway|kwin|mutter]
+# Needs xwayland, wl-clipboard, dbus-x11, xdotool, x11-utils and python3;
+# for sway also sway, swaybar, foot and wtype; for kwin kwin-wayland; for
+# mutter mutter; for both python3-gi and gir1.2-gtk-3.0. The compositors
+# refuse to run as root or need a user of their own: as root, the test runs
 # itself as an unprivileged user of its own.
 set -euo pipefail
 TIME_LIMIT=${TIME_LIMIT:-120}
 export TIME_LIMIT
 test_user=brisko-wayland-test
+compositor=${3:-sway}
+case "$compositor" in
+sway | kwin | mutter) ;;
+*) echo "usage: $0 BRISKO X_PROBE [sway|kwin|mutter]" >&2; exit 2 ;;
+esac
 
 if [ "$(id -u)" -eq 0 ]; then
     id "$test_user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash "$test_user"
@@ -23,7 +38,9 @@ if [ "$(id -u)" -eq 0 ]; then
     # test and the program it tests go to a place of its own.
     stage=$(mktemp -d /tmp/brisko-wayland-stage.XXXXXX)
     trap 'rm -rf "$stage"' EXIT
-    cp "$0" "$(dirname "$0")/harness.sh" "$(dirname "$0")/tree_placement.py" "$stage/"
+    here=$(dirname "$0")
+    cp "$0" "$here/harness.sh" "$here/tree_placement.py" "$here/focus_holder.py" "$here/remote_keyboard.py" \
+        "$stage/"
     # brisko starts the window program at ../libexec/brisko from its own
     # directory: both go, in that layout.
     mkdir "$stage/bin" "$stage/libexec"
@@ -31,16 +48,19 @@ if [ "$(id -u)" -eq 0 ]; then
     cp "$(dirname "$(readlink -f "$1")")/../libexec/brisko" "$stage/libexec/brisko"
     cp "$2" "$stage/bin/x_probe"
     chmod 755 "$stage" "$stage/bin" "$stage/libexec" "$stage/wayland.sh" "$stage/harness.sh" \
-        "$stage/tree_placement.py" "$stage/bin/brisko" "$stage/libexec/brisko" "$stage/bin/x_probe"
+        "$stage/tree_placement.py" "$stage/focus_holder.py" "$stage/remote_keyboard.py" \
+        "$stage/bin/brisko" "$stage/libexec/brisko" "$stage/bin/x_probe"
     status=0
     runuser -u "$test_user" -- env -i PATH="$PATH" HOME="/home/$test_user" LANG="${LANG:-C.UTF-8}" \
-        TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" "$stage/wayland.sh" "$stage/bin/brisko" "$stage/bin/x_probe" || status=$?
+        TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" \
+        "$stage/wayland.sh" "$stage/bin/brisko" "$stage/bin/x_probe" "$compositor" || status=$?
     exit "$status"
 fi
 
 BRISKO=$(readlink -f "$1")
+here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 probe=$(readlink -f "$2")
-. "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+. "$here/harness.sh"
 
 harness_cleanup() {
     [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
@@ -52,13 +72,15 @@ not() { ! "$@"; }
 
 now_ms() { date +%s%3N; }
 
-# The session: its own run-time directory and session bus, sway on the
-# headless back end with one 1024x768 output.
+# The session: its own run-time directory and session bus, the compositor on
+# its headless back end with one 1024x768 output.
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK XAUTHORITY
 eval "$(dbus-launch --sh-syntax)"
-cat >"$work/sway.config" <<EOF
+
+start_sway() {
+    cat >"$work/sway.config" <<EOF
 output HEADLESS-1 resolution 1024x768 position 0 0
 bar {
     position top
@@ -66,26 +88,66 @@ bar {
 }
 bindsym F10 exec "$BRISKO" --instant 2>>"$work/instant.err"
 EOF
-WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
-pids+=($!)
-sway_ipc() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null; }
-await sway_ipc || fail "sway did not start: $(tail -n 5 "$work/sway.log")"
-export WAYLAND_DISPLAY=wayland-1
-SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n1)
-export SWAYSOCK
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+    pids+=($!)
+    sway_ipc() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null; }
+    await sway_ipc || fail "sway did not start: $(tail -n 5 "$work/sway.log")"
+    export WAYLAND_DISPLAY=wayland-1
+    SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n1)
+    export SWAYSOCK
+    # XWayland starts with the first X client; the session tells its display.
+    swaymsg exec "echo \$DISPLAY >$work/display" >/dev/null
+    await test -s "$work/display" || fail "no X display from sway"
+    DISPLAY=$(cat "$work/display")
+}
 
-# XWayland starts with the first X client; the session tells its display.
-swaymsg exec "echo \$DISPLAY >$work/display" >/dev/null
-await test -s "$work/display" || fail "no X display from sway"
-DISPLAY=$(cat "$work/display")
+start_kwin() {
+    # The installed kwin_wayland carries a file capability, which an
+    # unprivileged user may not exec; a plain copy has none.
+    cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
+    # kwin gives the programs it starts its X display: one of them tells it.
+    cat >"$work/tell_display" <<EOF
+#!/bin/sh
+echo "\$DISPLAY" >"$work/display.new" && mv "$work/display.new" "$work/display"
+EOF
+    chmod 755 "$work/tell_display"
+    # No screen locker: it would cover the session after some idle minutes.
+    "$work/kwin_wayland" --virtual --xwayland --no-lockscreen --width 1024 --height 768 --socket wayland-1 \
+        "$work/tell_display" >"$work/kwin.log" 2>&1 &
+    pids+=($!)
+    await test -s "$work/display" || fail "kwin did not start: $(tail -n 5 "$work/kwin.log")"
+    export WAYLAND_DISPLAY=wayland-1
+    DISPLAY=$(cat "$work/display")
+}
+
+start_mutter() {
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 mutter --wayland --headless --virtual-monitor 1024x768 \
+        --wayland-display=wayland-1 >"$work/mutter.log" 2>&1 &
+    pids+=($!)
+    mutter_x() { grep -q 'Using public X11 display' "$work/mutter.log"; }
+    await mutter_x || fail "mutter did not start: $(tail -n 5 "$work/mutter.log")"
+    export WAYLAND_DISPLAY=wayland-1
+    DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$work/mutter.log")
+    # Its XWayland lets in only the holders of the cookie it wrote.
+    XAUTHORITY=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -n1)
+    export XAUTHORITY
+    "$here/remote_keyboard.py" >"$work/keyboard.out" 2>"$work/keyboard.err" &
+    pids+=($!)
+    await grep -qx ready "$work/keyboard.out" || fail "mutter's seat got no keyboard"
+}
+
+"start_$compositor"
 export DISPLAY
 await xdotool getmouselocation >/dev/null || fail "XWayland did not come up on $DISPLAY"
 
-tree() { swaymsg -t get_tree; }
-# The app_id (or X11 class) of the focused window.
-focused() {
-    tree | python3 -c '
+if [ "$compositor" = sway ]; then
+    native=foot
+    trigger_name=F10
+    tree() { swaymsg -t get_tree; }
+    # The app_id (or X11 class) of the focused window.
+    focused() {
+        tree | python3 -c '
 import json, sys
 def walk(n):
     if n.get("focused"):
@@ -93,17 +155,39 @@ def walk(n):
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         walk(c)
 walk(json.load(sys.stdin))'
-}
-focused_is() { [ "$(focused)" = "$1" ]; }
+    }
+    focused_is() { [ "$(focused)" = "$1" ]; }
+    has_focus() { focused_is foot; }
+    focus_owner() { focused; }
+    trigger() { wtype -k F10; }
+else
+    # Neither compositor tells a client which window has the focus: the
+    # native client says whether it has it.
+    native=holder
+    trigger_name="brisko --instant"
+    has_focus() { [ "$(tail -n1 "$work/holder.out")" = active ]; }
+    focus_owner() { echo "not holder, which says: $(tail -n1 "$work/holder.out")"; }
+    trigger() { "$BRISKO" --instant 2>>"$work/instant.err" || fail "brisko --instant: exit status $?"; }
+fi
+triggers=0
 
 watcher_items() {
     dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
         org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
         string:RegisteredStatusNotifierItems
 }
-await watcher_items >/dev/null || fail "swaybar registered no StatusNotifierWatcher"
+# swaybar is sway's tray host; kwin and mutter alone run no
+# StatusNotifierWatcher (Plasma's shell and GNOME's extension do), and one
+# that they had would be there before any client.
+has_tray=0
+if [ "$compositor" = sway ]; then
+    await watcher_items >/dev/null || fail "swaybar registered no StatusNotifierWatcher"
+    has_tray=1
+elif watcher_items >/dev/null 2>&1; then
+    has_tray=1
+fi
 
-echo "== brisko starts in the session, its tray icon registered"
+echo "== brisko starts in the session on $compositor"
 "$BRISKO" >"$work/brisko.out" 2>"$work/brisko.err" &
 brisko_pid=$!
 pids+=("$brisko_pid")
@@ -115,9 +199,18 @@ main=$(xdotool search --all --onlyvisible --pid "$brisko_pid" --name '^Calculato
 # The size the program asked for, which the window manager may override.
 own_size=$(xprop -id "$main" WM_NORMAL_HINTS | sed -n 's/.*specified size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
 [ -n "$own_size" ] || fail "the window asked for no size: $(xprop -id "$main" WM_NORMAL_HINTS)"
-placement() { tree | python3 "$(dirname "${BASH_SOURCE[0]}")/tree_placement.py" "$1"; }
+if [ "$compositor" = sway ]; then
+    placement() { tree | python3 "$here/tree_placement.py" "$1"; }
+else
+    # Both float every window: what is left to see is its size.
+    placement() {
+        xwininfo -id "$1" | awk '/Map State:/ { m = $3 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+                                 END { if (m == "IsViewable") print "floating " w "x" h }'
+    }
+fi
 floats_at_own_size() { [ "$(placement "$main")" = "floating $own_size" ]; }
-await floats_at_own_size || fail "sway holds the window as '$(placement "$main")', not floating at $own_size"
+await floats_at_own_size || fail "$compositor holds the window as '$(placement "$main")', not floating at $own_size"
+
 # Items are registered as BUS_NAME/PATH; ours is the one whose bus name
 # belongs to brisko's process.
 bus_pid() {
@@ -134,15 +227,27 @@ our_item() {
     done
     return 1
 }
-await our_item >/dev/null || fail "the tray icon was not registered: $(watcher_items)"
-item=$(our_item)
-item_path=/${item#*/}
+if [ "$has_tray" = 1 ]; then
+    echo "== its tray icon is registered"
+    await our_item >/dev/null || fail "the tray icon was not registered: $(watcher_items)"
+    item=$(our_item)
+    item_path=/${item#*/}
+else
+    echo "== no StatusNotifierWatcher in a bare $compositor session: the tray is not checked"
+fi
 
-foot --app-id foot >/dev/null 2>"$work/foot.err" &
-pids+=($!)
-await focused_is foot || fail "foot did not get the focus (focused: $(focused))"
-# The pointer over foot: X clients now see a stale position.
-swaymsg 'seat seat0 cursor set 100 600' >/dev/null
+if [ "$compositor" = sway ]; then
+    foot --app-id foot >/dev/null 2>"$work/foot.err" &
+    pids+=($!)
+else
+    GDK_BACKEND=wayland "$here/focus_holder.py" >"$work/holder.out" 2>"$work/holder.err" &
+    pids+=($!)
+fi
+await has_focus || fail "$native did not get the focus (focused: $(focus_owner))"
+if [ "$compositor" = sway ]; then
+    # The pointer over foot: X clients now see a stale position.
+    swaymsg 'seat seat0 cursor set 100 600' >/dev/null
+fi
 
 popup() { xdotool search --all --onlyvisible --pid "$brisko_pid" --name "^$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"; }
 geometry() {
@@ -150,13 +255,15 @@ geometry() {
     wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
 }
 
-# Copies $1 with wl-copy, presses F10 with foot focused and waits for the
-# popup named $2; sets elapsed to the milliseconds from the key to the popup.
+# Copies $1 with wl-copy, triggers with the native client focused and waits
+# for the popup named $2; sets elapsed to the milliseconds from the trigger
+# to the popup.
 copy_and_trigger() {
     wl-copy -- "$1" >/dev/null 2>&1 </dev/null
     local start
     start=$(now_ms)
-    wtype -k F10
+    trigger
+    triggers=$((triggers + 1))
     local i
     for ((i = 0; i < 200; i++)); do
         if tip=$(popup "$2" 2>/dev/null) && [ -n "$tip" ]; then
@@ -165,7 +272,7 @@ copy_and_trigger() {
         fi
         sleep 0.005
     done
-    fail "no popup '$2' after F10 (visible: $(xdotool search --onlyvisible --pid "$brisko_pid" getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+    fail "no popup '$2' after $trigger_name (visible: $(xdotool search --onlyvisible --pid "$brisko_pid" getwindowname %@ 2>/dev/null | tr '\n' '|'))"
 }
 
 # At the centre of the one screen: window $1's centre within $2 half pixels
@@ -177,20 +284,21 @@ expect_centred() {
     [ "${dx#-}" -le "$slack" ] && [ "${dy#-}" -le "$slack" ] \
         || fail "window $1 (${ww}x${wh} at ($wx, $wy)) is not at the centre of the screen"
 }
+expect_focus() { has_focus || fail "$native lost the focus (focused: $(focus_owner))"; }
 
-echo "== wl-copy 2*3, F10 with foot focused"
+echo "== wl-copy 2*3, $trigger_name with $native focused"
 copy_and_trigger '2*3' '2*3: 6'
 [ "$elapsed" -le 1000 ] || fail "the popup took $elapsed ms"
 expect_centred "$tip"
-focused_is foot || fail "foot lost the focus to $(focused)"
+expect_focus
 
 echo "== a newer copy is the one evaluated"
 copy_and_trigger '7-2' '7-2: 5'
-focused_is foot || fail "foot lost the focus to $(focused)"
+expect_focus
 
 echo "== the popup goes away by itself"
 AWAIT_TIMEOUT=12 await not popup '7-2: 5' >/dev/null || fail "the popup still shows after 12 s"
-focused_is foot || fail "foot lost the focus to $(focused)"
+expect_focus
 
 echo "== a short text shows for 4 s"
 # Timed by the X server's map and unmap of the popup, which is the same
@@ -209,42 +317,55 @@ echo "popup shown for $shown ms (load $(cut -d' ' -f1 /proc/loadavg))"
 echo "== brisko --instant TEXT"
 "$BRISKO" --instant '10/4.0' 2>"$work/text.err" || fail "--instant TEXT: exit status $?"
 await popup '10/4.0: 2.5' >/dev/null || fail "no popup for --instant TEXT"
-focused_is foot || fail "foot lost the focus to $(focused)"
+expect_focus
 
-echo "== the tray icon evaluates the Wayland clipboard when activated"
-wl-copy -- '6*7' >/dev/null 2>&1 </dev/null
-dbus-send --session --type=method_call --dest="${item%%/*}" "$item_path" \
-    org.kde.StatusNotifierItem.Activate int32:100 int32:10
-tooltip() {
-    dbus-send --session --print-reply --dest="${item%%/*}" "$item_path" \
-        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:ToolTip
-}
-tray_answer() { tooltip | grep -q '"42"'; }
-await tray_answer || fail "after Activate the tooltip is: $(tooltip | tr -s ' \n' ' ')"
+if [ "$has_tray" = 1 ]; then
+    echo "== the tray icon evaluates the Wayland clipboard when activated"
+    wl-copy -- '6*7' >/dev/null 2>&1 </dev/null
+    dbus-send --session --type=method_call --dest="${item%%/*}" "$item_path" \
+        org.kde.StatusNotifierItem.Activate int32:100 int32:10
+    tooltip() {
+        dbus-send --session --print-reply --dest="${item%%/*}" "$item_path" \
+            org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:ToolTip
+    }
+    tray_answer() { tooltip | grep -q '"42"'; }
+    await tray_answer || fail "after Activate the tooltip is: $(tooltip | tr -s ' \n' ' ')"
 
-echo "== the tray icon's menu, at the centre of the screen"
-known=$(xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null || true)
-dbus-send --session --type=method_call --dest="${item%%/*}" "$item_path" \
-    org.kde.StatusNotifierItem.ContextMenu int32:1000 int32:10
-new_window() { xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null | grep -vxF "$known"; }
-await new_window >/dev/null || fail "no menu after ContextMenu"
-menu=$(new_window | head -n1)
-expect_centred "$menu"
-# The menu takes the keyboard a moment after it maps (longer under load):
-# an Escape before that goes elsewhere.
-await "$probe" keyboard-grabbed || fail "the menu did not take the keyboard"
-xdotool key Escape
-await not new_window >/dev/null || fail "the menu stays after Escape"
+    echo "== the tray icon's menu, at the centre of the screen"
+    known=$(xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null || true)
+    dbus-send --session --type=method_call --dest="${item%%/*}" "$item_path" \
+        org.kde.StatusNotifierItem.ContextMenu int32:1000 int32:10
+    new_window() { xdotool search --onlyvisible --pid "$brisko_pid" 2>/dev/null | grep -vxF "$known"; }
+    await new_window >/dev/null || fail "no menu after ContextMenu"
+    menu=$(new_window | head -n1)
+    expect_centred "$menu"
+    # The menu takes the keyboard a moment after it maps (longer under load):
+    # an Escape before that goes elsewhere.
+    await "$probe" keyboard-grabbed || fail "the menu did not take the keyboard"
+    xdotool key Escape
+    await not new_window >/dev/null || fail "the menu stays after Escape"
+fi
 
-echo "== 20 rounds of F10"
+echo "== 20 rounds of $trigger_name"
 times=()
 for ((round = 1; round <= 20; round++)); do
     copy_and_trigger "$round*3" "$round*3: $((round * 3))"
     times+=("$elapsed")
 done
-focused_is foot || fail "foot lost the focus to $(focused)"
+expect_focus
 sorted=$(printf '%s\n' "${times[@]}" | sort -n)
 median=$(printf '%s\n' "$sorted" | sed -n '10p;11p' | awk '{ s += $1 } END { print s / 2 }')
-echo "F10 to popup in the Wayland session, 20 rounds: median $median ms, slowest $(printf '%s\n' "$sorted" | tail -n1) ms"
+echo "$trigger_name to popup on $compositor, 20 rounds: median $median ms, slowest $(printf '%s\n' "$sorted" | tail -n1) ms (load $(cut -d' ' -f1 /proc/loadavg))"
+if [ "$compositor" != sway ]; then
+    # Every loss of the focus, however short, is a line of the holder's.
+    losses=$(grep -cx inactive "$work/holder.out" || true)
+    if [ "$compositor" = mutter ]; then
+        # mutter has no data-control protocol: wl-paste reads through a
+        # surface of its own, which holds the focus for a moment.
+        echo "the focus left $native for a moment $losses times in $triggers triggers"
+    else
+        [ "$losses" -eq 0 ] || fail "$native lost the focus $losses times in $triggers triggers"
+    fi
+fi
 [ -s "$work/instant.err" ] && fail "brisko --instant complained: $(cat "$work/instant.err")"
 echo "all passed"
