@@ -43,17 +43,13 @@ inline bool InGroup(int code)
     return Group.ContainsBelow64(code);
 }
 
-TokenSet With(TokenSet set, const TokenSet& more)
+// A routine's follow set: the caller's, with the tokens that may go on the
+// construct it parses.
+template <class... Groups>
+__attribute__((always_inline)) inline TokenSet Follow(const TokenSet& follow, const Groups&... more)
 {
-    set.Union(more);
-    return set;
-}
-
-// What a simple expression with this follow set gives its terms' factors.
-inline TokenSet FactorFollow(TokenSet set)
-{
-    set.Union(s_addOps);
-    set.Union(s_mulOps);
+    TokenSet set(follow);
+    (set.Union(more), ...);
     return set;
 }
 
@@ -79,6 +75,7 @@ int RealNear(double a, double b)
 } // namespace
 
 #define ENGINE_INLINE __attribute__((always_inline)) inline
+#define ENGINE_INLINE_LAMBDA __attribute__((always_inline))
 
 CCalcParser::CCalcParser(CCharReader* stream)
     : m_scanner(stream), m_nNestingDepth(0), m_nNotDepth(0)
@@ -90,6 +87,79 @@ CCalcParser::CCalcParser(CCharReader* stream)
 int CCalcParser::ResolveIdentifier(const char*, CalcValue&)
 {
     return -1;
+}
+
+// A term's factors' follow set: the term's own with the multiplying operators.
+struct CCalcParser::TermFollow {
+    TermFollow(const TokenSet& follow) : factors(Follow(follow, s_mulOps)) {}
+    TermFollow(const TokenSet& follow, const TokenSet& more) : factors(Follow(follow, more, s_mulOps)) {}
+    TokenSet factors;
+};
+
+// A simple expression's follow set, and what its terms get: the set with the
+// adding operators, built once for all of them.
+struct CCalcParser::SimpleFollow {
+    SimpleFollow(const TokenSet& follow) : set(follow), terms(follow, s_addOps) {}
+    const TokenSet& set;   // the signed first term builds its own from it
+    TermFollow terms;
+};
+
+// An expression's follow set, and what its first simple expression gets: the
+// set with the comparison operators.
+struct CCalcParser::ExpressionFollow {
+    ExpressionFollow(const TokenSet& follow) : set(follow), relational(Follow(follow, s_relOps)), first(relational) {}
+    const TokenSet& set;   // the second simple expression's
+    TokenSet relational;
+    SimpleFollow first;
+};
+
+// While the inlined code runs, the cursor in its registers is the scanner's
+// state. A call out of it hands the cursor to the scanner first, since the
+// callee reads and moves the scanner's own, and takes it back after.
+template <class Routine>
+ENGINE_INLINE int CCalcParser::HandOff(Cursor& at, const Routine& routine)
+{
+    m_scanner.Keep(at);
+    const int rc = routine();
+    at = m_scanner.Load();
+    return rc;
+}
+
+// A production run out of line, where the grammar recurses. A follow set
+// given as a plain set becomes the production's own kind there, so that its
+// sets are built out of line too.
+template <auto Production, class Follow>
+ENGINE_INLINE int CCalcParser::Call(Cursor& at, const Follow& follow, CalcValue& result)
+{
+    return HandOff(at, [&]() ENGINE_INLINE_LAMBDA { return Detached<Production>(follow, result); });
+}
+
+// A part of a production run out of line: a form too rare to earn a place
+// in the inlined code.
+template <class Part>
+ENGINE_INLINE int CCalcParser::OutOfLine(Cursor& at, const Part& part)
+{
+    return HandOff(at, [&]() ENGINE_INLINE_LAMBDA { return Detached(part); });
+}
+
+// Out of line, the production or part reads through a cursor of its own,
+// taken from the scanner and given back to it.
+template <auto Production, class Follow>
+__attribute__((noinline)) int CCalcParser::Detached(const Follow& follow, CalcValue& result)
+{
+    Cursor at = m_scanner.Load();
+    const int rc = (this->*Production)(at, follow, result);
+    m_scanner.Keep(at);
+    return rc;
+}
+
+template <class Part>
+__attribute__((noinline)) int CCalcParser::Detached(const Part& part)
+{
+    Cursor at = m_scanner.Load();
+    const int rc = part(at);
+    m_scanner.Keep(at);
+    return rc;
 }
 
 ENGINE_INLINE int CCalcParser::Test(const Cursor& at, const TokenSet& set, int code)
@@ -127,16 +197,13 @@ ENGINE_INLINE int CCalcParser::Expect(Cursor& at, int token, int code)
 ENGINE_INLINE int CCalcParser::Parenthesised(Cursor& at, const TokenSet& follow, CalcValue& result)
 {
     m_scanner.NextToken(at);
-    TokenSet inner(follow);
-    inner.Union(s_rightParen);
-    m_scanner.Keep(at);
-    const int rc = Expression(inner, result);
-    at = m_scanner.Load();
-    if (rc < 0)
+    const TokenSet inner = Follow(follow, s_rightParen);
+    if (Call<&CCalcParser::Expression>(at, inner, result) < 0)
         return -1;
     return Expect(at, TK_RPAREN, CE_BEG_LEFT_PARENTHESIS);
 }
 
+// The one routine that starts from the scanner's state rather than a cursor.
 int CCalcParser::Evaluate(CalcValue& result)
 {
     const TokenSet follow(2, TK_BACKSLASH, TK_END);
@@ -147,58 +214,37 @@ int CCalcParser::Evaluate(CalcValue& result)
 }
 
 // statement list -> expression { (";" | ",") expression } [";" | ","]
-ENGINE_INLINE int CCalcParser::StatementList(Cursor& at, TokenSet follow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::StatementList(Cursor& at, const TokenSet& follow, CalcValue& result)
 {
-    TokenSet L(follow);
-    L.Union(s_separators);
+    const TokenSet L = Follow(follow, s_separators);
     m_nNestingDepth = 0;
-    // Inlined here, a statement pays for no call, and the sets Expression
-    // would build from L, the same for every statement, are built once.
-    const TokenSet simpleFollow = With(L, s_relOps);
-    const TokenSet factorFollow = FactorFollow(simpleFollow);
-    if (ExpressionBody(at, L, simpleFollow, factorFollow, result) < 0)
+    // Inlined here, a statement pays for no call, and the sets its
+    // expression builds from L, the same for every statement, are built once.
+    const ExpressionFollow statement(L);
+    if (Expression(at, statement, result) < 0)
         return -1;
     while (at.token == TK_SEMICOLON || at.token == TK_COMMA) {
         m_scanner.NextToken(at);
         if (at.token == TK_END)
             break;
-        if (ExpressionBody(at, L, simpleFollow, factorFollow, result) < 0)
+        if (Expression(at, statement, result) < 0)
             return -1;
     }
     return 0;
 }
 
-int CCalcParser::Expression(TokenSet follow, CalcValue& result)
-{
-    TokenSet L(follow);
-    L.Union(s_relOps);
-    TokenSet factorFollow(L);
-    factorFollow.Union(s_addOps);
-    factorFollow.Union(s_mulOps);
-    Cursor at = m_scanner.Load();
-    const int rc = ExpressionBody(at, follow, L, factorFollow, result);
-    m_scanner.Keep(at);
-    return rc;
-}
-
 // expression -> simple expression [ relop simple expression ]
-// L is follow with the relational operators, factorFollow what
-// SimpleExpression would build from L for its factors.
-ENGINE_INLINE int CCalcParser::ExpressionBody(Cursor& at, const TokenSet& follow, const TokenSet& L,
-                                              const TokenSet& factorFollow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::Expression(Cursor& at, const ExpressionFollow& follow, CalcValue& result)
 {
     if (EnterLevel(m_nNestingDepth, MAX_NESTING_DEPTH) < 0)
         return -1;
-    if (SimpleExpressionWith(at, L, factorFollow, result) < 0)
+    if (SimpleExpression(at, follow.first, result) < 0)
         return -1;
     if (InGroup<s_relOps>(at.token)) {
         const int op = at.token;
         m_scanner.NextToken(at);
         CalcValue right;
-        m_scanner.Keep(at);
-        const int rc = SecondSimpleExpression(follow, right);
-        at = m_scanner.Load();
-        if (rc < 0)
+        if (Call<&CCalcParser::SimpleExpression>(at, follow.set, right) < 0)
             return -1;
         int code;
         if (result.tag == right.tag && IsIntegral(result)) {
@@ -235,33 +281,31 @@ ENGINE_INLINE int CCalcParser::ExpressionBody(Cursor& at, const TokenSet& follow
 }
 
 // simple expression -> [ "+" | "-" ] term { ("+" | "-" | "|") term }
-int CCalcParser::SecondSimpleExpression(const TokenSet& follow, CalcValue& result)
-{
-    Cursor at = m_scanner.Load();
-    const int rc = SimpleExpressionWith(at, follow, FactorFollow(follow), result);
-    m_scanner.Keep(at);
-    return rc;
-}
-
-// factorFollow is what Term would build for its factors from follow with the
-// adding operators, built once for every term.
-ENGINE_INLINE int CCalcParser::SimpleExpressionWith(Cursor& at, const TokenSet& follow,
-                                                    const TokenSet& factorFollow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::SimpleExpression(Cursor& at, const SimpleFollow& follow, CalcValue& result)
 {
     if (at.token == TK_MINUS || at.token == TK_PLUS) {
-        m_scanner.Keep(at);
-        const int rc = SignedTerm(follow, result);
-        at = m_scanner.Load();
-        if (rc < 0)
+        // The sign applies to the first term only, read out of line as the
+        // rarer start. Without TK_OR in that term's follow set, a bar right
+        // after it is a syntax error.
+        const auto signedTerm = [&](Cursor& here) ENGINE_INLINE_LAMBDA {
+            const int sign = here.token;
+            m_scanner.NextToken(here);
+            if (Term(here, TermFollow(follow.set, s_signs), result) < 0)
+                return -1;
+            if (sign == TK_MINUS)
+                Unary(result.tag == CV_INTEGER ? UOP_INT_NEG : UOP_REAL_NEG, result);
+            return 0;
+        };
+        if (OutOfLine(at, signedTerm) < 0)
             return -1;
-    } else if (Factors(at, factorFollow, result) < 0) {
+    } else if (Term(at, follow.terms, result) < 0) {
         return -1;
     }
     while (InGroup<s_addOps>(at.token)) {
         const int op = at.token;
         m_scanner.NextToken(at);
         CalcValue right;
-        if (Factors(at, factorFollow, right) < 0)
+        if (Term(at, follow.terms, right) < 0)
             return -1;
         if (op == TK_OR) {
             if (result.tag != CV_BOOLEAN || right.tag != CV_BOOLEAN) {
@@ -280,41 +324,16 @@ ENGINE_INLINE int CCalcParser::SimpleExpressionWith(Cursor& at, const TokenSet& 
     return 0;
 }
 
-// The sign applies to the first term only.
-int CCalcParser::SignedTerm(const TokenSet& follow, CalcValue& result)
-{
-    Cursor at = m_scanner.Load();
-    const int sign = at.token;
-    m_scanner.NextToken(at);
-    // Without TK_OR: a bar right after a signed first term is a syntax error.
-    const int rc = Term(at, With(follow, s_signs), result);
-    m_scanner.Keep(at);
-    if (rc < 0)
-        return -1;
-    if (sign == TK_MINUS)
-        Unary(result.tag == CV_INTEGER ? UOP_INT_NEG : UOP_REAL_NEG, result);
-    return 0;
-}
-
 // term -> factor { ("*" | "/" | "%" | "&") factor }
-ENGINE_INLINE int CCalcParser::Term(Cursor& at, const TokenSet& follow, CalcValue& result)
+ENGINE_INLINE int CCalcParser::Term(Cursor& at, const TermFollow& follow, CalcValue& result)
 {
-    TokenSet L(follow);
-    L.Union(s_mulOps);
-    return Factors(at, L, result);
-}
-
-// A term's factors, given the term's follow set with the multiplying
-// operators already added.
-ENGINE_INLINE int CCalcParser::Factors(Cursor& at, const TokenSet& L, CalcValue& result)
-{
-    if (Factor(at, L, result) < 0)
+    if (Factor(at, follow.factors, result) < 0)
         return -1;
     while (InGroup<s_mulOps>(at.token)) {
         const int op = at.token;
         m_scanner.NextToken(at);
         CalcValue right;
-        if (Factor(at, L, right) < 0)
+        if (Factor(at, follow.factors, right) < 0)
             return -1;
         int code;
         switch (op) {
@@ -357,7 +376,7 @@ ENGINE_INLINE int CCalcParser::Factor(Cursor& at, const TokenSet& follow, CalcVa
     // Tested first, the commonest factor needs no jump through the table.
     if (at.token == TK_INTEGER) {
         result.tag = CV_INTEGER;
-        result.i = at.value;
+        result.i = at.integer;
         Unary(UOP_INT_PLUS, result);
         m_scanner.NextToken(at);
         return Test(at, follow, CE_SYNTAX_ERROR);
@@ -365,7 +384,7 @@ ENGINE_INLINE int CCalcParser::Factor(Cursor& at, const TokenSet& follow, CalcVa
     switch (at.token) {
     case TK_REAL:
         result.tag = CV_REAL;
-        result.d = g_tokenReal;
+        result.d = at.Real();
         Unary(UOP_REAL_PLUS, result);
         m_scanner.NextToken(at);
         break;
@@ -373,12 +392,50 @@ ENGINE_INLINE int CCalcParser::Factor(Cursor& at, const TokenSet& follow, CalcVa
         if (Parenthesised(at, follow, result) < 0)
             return -1;
         break;
-    case TK_IDENT:
+    case TK_IDENT: {
+        // The identifier's forms are read out of line: they call out to
+        // resolve it anyway, and inlined they would crowd the commoner factors.
+        const auto identifier = [&](Cursor& here) ENGINE_INLINE_LAMBDA {
+            char name[TOKEN_TEXT_SIZE];
+            here.CopyText(name);   // the next token overwrites the scanner's
+            m_scanner.NextToken(here);
+            if (here.token == TK_IDENT) {
+                SetError(CE_SYNTAX_ERROR);
+                return -1;
+            }
+            if (here.token == TK_LPAREN) {
+                if (Parenthesised(here, follow, result) < 0)
+                    return -1;
+            } else if (here.token == TK_ASSIGN) {
+                m_scanner.NextToken(here);
+                if (Call<&CCalcParser::Expression>(here, follow, result) < 0)
+                    return -1;
+            }
+            return HandOff(here, [&]() ENGINE_INLINE_LAMBDA { return ResolveIdentifier(name, result); });
+        };
+        if (OutOfLine(at, identifier) < 0)
+            return -1;
+        break;
+    }
     case TK_NOT: {
-        m_scanner.Keep(at);
-        const int rc = at.token == TK_IDENT ? IdentifierFactor(follow, result) : NotFactor(follow, result);
-        at = m_scanner.Load();
-        return rc;
+        // A run of "!" recurses without passing Expression's nesting limit.
+        const auto notFactor = [&](Cursor& here) ENGINE_INLINE_LAMBDA {
+            if (EnterLevel(m_nNotDepth, MAX_NOT_DEPTH) < 0)
+                return -1;
+            m_scanner.NextToken(here);
+            if (Factor(here, follow, result) < 0)
+                return -1;
+            if (result.tag != CV_BOOLEAN) {
+                SetError(CE_BEG_BOOLEAN_TYPE);
+                return -1;
+            }
+            Unary(UOP_NOT, result);
+            --m_nNotDepth;
+            return 0;
+        };
+        if (OutOfLine(at, notFactor) < 0)
+            return -1;
+        break;
     }
     case TK_TILDE:
         break;   // "~" starts a factor but has no form: the follow test rejects it
@@ -386,59 +443,6 @@ ENGINE_INLINE int CCalcParser::Factor(Cursor& at, const TokenSet& follow, CalcVa
         SetError(CE_BEG_FACTOR);
         return -1;
     }
-    return Test(at, follow, CE_SYNTAX_ERROR);
-}
-
-// Read through the scanner's shared state: the name is in g_tokenText, and
-// ResolveIdentifier may look at the scanner.
-int CCalcParser::IdentifierFactor(const TokenSet& follow, CalcValue& result)
-{
-    char name[TOKEN_TEXT_SIZE];
-    // A short name is copied as one block of fixed size, without a call.
-    const int shortBlock = 32;
-    if (g_tokenLength < shortBlock)
-        std::memcpy(name, g_tokenText, shortBlock);
-    else
-        std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
-    Cursor at = m_scanner.Load();
-    m_scanner.NextToken(at);
-    if (at.token == TK_IDENT) {
-        m_scanner.Keep(at);
-        SetError(CE_SYNTAX_ERROR);
-        return -1;
-    }
-    int rc = 0;
-    if (at.token == TK_LPAREN) {
-        rc = Parenthesised(at, follow, result);
-    } else if (at.token == TK_ASSIGN) {
-        m_scanner.NextToken(at);
-        m_scanner.Keep(at);
-        rc = Expression(follow, result);
-        at = m_scanner.Load();
-    }
-    m_scanner.Keep(at);
-    if (rc < 0 || ResolveIdentifier(name, result) < 0)
-        return -1;
-    return Test(m_scanner.Load(), follow, CE_SYNTAX_ERROR);
-}
-
-int CCalcParser::NotFactor(const TokenSet& follow, CalcValue& result)
-{
-    // A run of "!" recurses without passing Expression's nesting limit.
-    if (EnterLevel(m_nNotDepth, MAX_NOT_DEPTH) < 0)
-        return -1;
-    Cursor at = m_scanner.Load();
-    m_scanner.NextToken(at);
-    const int rc = Factor(at, follow, result);
-    m_scanner.Keep(at);
-    if (rc < 0)
-        return -1;
-    if (result.tag != CV_BOOLEAN) {
-        SetError(CE_BEG_BOOLEAN_TYPE);
-        return -1;
-    }
-    Unary(UOP_NOT, result);
-    --m_nNotDepth;
     return Test(at, follow, CE_SYNTAX_ERROR);
 }
 

@@ -33,30 +33,37 @@ protected:
 
 private:
     using Cursor = CCalcScanner::Cursor;
+    // What a production hands down, built from its own follow set: where it
+    // runs many times with one set, as a statement list's expressions do,
+    // this is built once for all of them.
+    struct TermFollow;
+    struct SimpleFollow;
+    struct ExpressionFollow;
 
-    // Expression and the routines below it up to Factor make one function
-    // between two levels of parentheses: they are inlined into Expression,
-    // read their follow sets where the caller built them, and read the text
-    // through the caller's cursor. A routine that is called, not inlined,
-    // takes the scanner's state from the scanner and hands it back there.
-    inline int StatementList(Cursor& at, TokenSet follow, CalcValue& result);
-    int Expression(TokenSet follow, CalcValue& result);
-    inline int ExpressionBody(Cursor& at, const TokenSet& follow, const TokenSet& L,
-                              const TokenSet& factorFollow, CalcValue& result);
-    inline int SimpleExpressionWith(Cursor& at, const TokenSet& follow, const TokenSet& factorFollow,
-                                    CalcValue& result);
-    inline int Term(Cursor& at, const TokenSet& follow, CalcValue& result);
-    inline int Factors(Cursor& at, const TokenSet& L, CalcValue& result);
+    // The productions read the text through the caller's cursor and are
+    // inlined into their callers, so that all between two levels of
+    // parentheses is one function. Call runs a production out of line where
+    // the grammar recurses, OutOfLine a form too rare to be inlined.
+    inline int StatementList(Cursor& at, const TokenSet& follow, CalcValue& result);
+    inline int Expression(Cursor& at, const ExpressionFollow& follow, CalcValue& result);
+    inline int SimpleExpression(Cursor& at, const SimpleFollow& follow, CalcValue& result);
+    inline int Term(Cursor& at, const TermFollow& follow, CalcValue& result);
     inline int Factor(Cursor& at, const TokenSet& follow, CalcValue& result);
-    // The rarer forms, kept out of the inlined code.
-    int SecondSimpleExpression(const TokenSet& follow, CalcValue& result);
-    int SignedTerm(const TokenSet& follow, CalcValue& result);
-    int IdentifierFactor(const TokenSet& follow, CalcValue& result);
-    int NotFactor(const TokenSet& follow, CalcValue& result);
     inline int Parenthesised(Cursor& at, const TokenSet& follow, CalcValue& result);
     inline int Test(const Cursor& at, const TokenSet& set, int code);
     inline int Expect(Cursor& at, int token, int code);
     inline int EnterLevel(int& depth, int max);
+
+    template <class Routine>
+    inline int HandOff(Cursor& at, const Routine& routine);
+    template <auto Production, class Follow>
+    inline int Call(Cursor& at, const Follow& follow, CalcValue& result);
+    template <class Part>
+    inline int OutOfLine(Cursor& at, const Part& part);
+    template <auto Production, class Follow>
+    int Detached(const Follow& follow, CalcValue& result);
+    template <class Part>
+    int Detached(const Part& part);
 
     inline int Unary(int code, CalcValue& value);
     inline int Binary(int code, CalcValue& left, CalcValue& right, int side);

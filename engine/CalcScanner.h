@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Token codes.
 const int TK_UNKNOWN = 0;
@@ -80,8 +81,9 @@ public:
     // The scanner's state between tokens: the cursor into the text, the
     // current character and the current token with its integer value. The
     // parser holds it in locals while it reads, where the shared variables
-    // would be stored and loaded again around every token, and hands it back
-    // with Keep before anything else may look at the scanner.
+    // would be stored and loaded again around every token. Meanwhile
+    // m_read, g_curChar, g_token and g_tokenInt are stale: Keep makes them
+    // current before anything else may look at the scanner.
     struct Cursor;
     inline Cursor Load() const;
     inline void Keep(const Cursor& at);
@@ -245,8 +247,22 @@ struct CCalcScanner::Cursor {
     size_t length;
     size_t read;
     signed char c;
-    int token;   // g_token's value
-    int value;   // g_tokenInt's value
+    int token;     // g_token's value
+    int integer;   // g_tokenInt's value
+
+    // A real's value and an identifier's text are written by the scanner's
+    // out-of-line part alone, so they stay in the shared variables and are
+    // read from there.
+    double Real() const { return g_tokenReal; }
+    // A short name is copied as one block of fixed size, without a call.
+    void CopyText(char (&name)[TOKEN_TEXT_SIZE]) const
+    {
+        const int shortBlock = 32;
+        if (g_tokenLength < shortBlock)
+            std::memcpy(name, g_tokenText, shortBlock);
+        else
+            std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
+    }
 
     // The one character reader: one table gives each byte as it is kept,
     // and a read at the end gives -1 and only counts.
@@ -300,7 +316,7 @@ __attribute__((always_inline)) inline void CCalcScanner::Keep(const Cursor& at)
 {
     KeepChar(at);
     g_token = at.token;
-    g_tokenInt = at.value;
+    g_tokenInt = at.integer;
 }
 
 inline void CCalcScanner::NextChar()
@@ -338,7 +354,7 @@ __attribute__((always_inline)) inline void CCalcScanner::NextToken(Cursor& at)
             at.token = TK_END;   // nothing read: every later call ends here again
             return;
         }
-        g_tokenInt = at.value;   // an identifier leaves it as it is, and Load reads it back
+        g_tokenInt = at.integer;   // an identifier leaves it as it is, and Load reads it back
         if (kind == CK_IDENT)
             FinishIdentifier(at.read, at.c);
         else
@@ -349,9 +365,9 @@ __attribute__((always_inline)) inline void CCalcScanner::NextToken(Cursor& at)
 
     uint32_t acc;
     const int digits = at.ReadDigits(acc);
-    at.value = static_cast<int32_t>(acc);
+    at.integer = static_cast<int32_t>(acc);
     if (g_charTables.bits[static_cast<unsigned char>(at.c)] & CB_AFTER_DIGITS) {
-        g_tokenInt = at.value;
+        g_tokenInt = at.integer;
         FinishReal(at.read, at.c, digits);
         at = Load();
         return;

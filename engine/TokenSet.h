@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// A set of token codes 0..255: eight 32-bit words, copied by value on every
-// call of the recursive descent, so it must stay a plain 32-byte value.
+// A set of token codes 0..255: eight 32-bit words, a plain 32-byte value.
+// The parser builds its follow sets in locals and hands them down by
+// reference, so building one is a copy and a few word-wide ORs.
 //
 // The member-list form of the constructor, AddList and WithList: a count,
 // then the members. Count -1 is a range (lowest, highest), count 0 is empty
