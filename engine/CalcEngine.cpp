@@ -23,25 +23,7 @@ enum {
     FN_RAND, FN_ROUND, FN_SIN, FN_SQR, FN_SQRT, FN_TRUNC,
 };
 
-// xorshift32; its top 15 bits give 0..32767.
-struct RandState {
-    uint32_t s;
-    // Seeded from the time at start, mixed so that seconds close together
-    // start far apart; never zero.
-    RandState()
-    {
-        const uint32_t x = static_cast<uint32_t>(std::time(nullptr)) * 2654435761u ^ 0x9E3779B9u;
-        s = x != 0 ? x : 1u;
-    }
-    int Next()
-    {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return static_cast<int>(s >> 17);
-    }
-};
-RandState s_rand;
+CCalcRandom s_rand(static_cast<uint32_t>(std::time(nullptr)));
 
 // Truncation toward zero to 64 bits; NaN and what does not fit give 0.
 int64_t TruncateTo64(double x)
@@ -57,6 +39,20 @@ int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(sta
 
 void SetDefineHook(CalcDefineHook hook) { s_defineHook = hook; }
 CalcDefineHook GetDefineHook() { return s_defineHook; }
+
+CCalcRandom::CCalcRandom(uint32_t seed)
+{
+    const uint32_t x = seed * 2654435761u ^ 0x9E3779B9u;
+    m_state = x != 0 ? x : 1u;
+}
+
+int CCalcRandom::Next()
+{
+    m_state ^= m_state << 13;
+    m_state ^= m_state >> 17;
+    m_state ^= m_state << 5;
+    return static_cast<int>(m_state >> 17);
+}
 
 int CalcRand() { return s_rand.Next(); }
 
@@ -155,7 +151,9 @@ int CCalcEngine::CallFunction(int function, CalcValue& value)
         return -8;
     case FN_EXP:    value.d = std::exp(x); break;
     case FN_LN:     value.d = std::log(x < 0 ? -x : x); break;
-    case FN_RAND:   value.d = CalcRand() / static_cast<double>(CALC_RAND_MAX) * x; break;
+    case FN_RAND:
+        value.d = (m_pRandom ? m_pRandom->Next() : CalcRand()) / static_cast<double>(CALC_RAND_MAX) * x;
+        break;
     case FN_ROUND:
         // Halved in 64 bits, so round(1500000000.0) keeps its sign.
         value.i = Low32(TruncateTo64(x + x) >> 1);

@@ -3,6 +3,7 @@
 #include "CalcParser.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // The process-wide define hook: told of every definition and assignment.
 // value is CV_NONE when a variable is defined by being read (the hook supplies
@@ -13,19 +14,34 @@ typedef int (*CalcDefineHook)(const char* name, CalcValue& value, void* context,
 void SetDefineHook(CalcDefineHook hook);
 CalcDefineHook GetDefineHook();
 
-// The generator behind "rand": 0..32767 inclusive, seeded from the time at start.
-int CalcRand();
-
 const int CALC_RAND_MAX = 32767;
+
+// A generator for "rand": xorshift32, whose top 15 bits give 0..CALC_RAND_MAX.
+// The seed is mixed first, so that seeds close together start far apart.
+class CCalcRandom {
+public:
+    explicit CCalcRandom(uint32_t seed);
+    int Next();
+
+private:
+    uint32_t m_state;   // never 0
+};
+
+// The process-wide generator's next number, 0..CALC_RAND_MAX: "rand" draws
+// from it unless an evaluation is given a generator of its own. Seeded from
+// the time at start.
+int CalcRand();
 
 // One evaluation of one text; built on the caller's stack.
 class CCalcEngine : public CCalcParser {
 public:
     CCalcEngine(CCharReader* stream, void* defineContext)
-        : CCalcParser(stream), m_bUseVariables(0), m_bAutoDefine(0), m_pDefineContext(defineContext) {}
+        : CCalcParser(stream), m_bUseVariables(0), m_bAutoDefine(0), m_pDefineContext(defineContext),
+          m_pRandom(nullptr) {}
 
     void SetUseVariables(int on) { m_bUseVariables = on; }
     void SetAutoDefine(int on) { m_bAutoDefine = on; }
+    void SetRandom(CCalcRandom* random) { m_pRandom = random; }
 
     int ResolveIdentifier(const char* name, CalcValue& value) override;
 
@@ -35,6 +51,7 @@ private:
     int m_bUseVariables;
     int m_bAutoDefine;
     void* m_pDefineContext;   // handed to the define hook; not owned
+    CCalcRandom* m_pRandom;   // what "rand" draws from, the process-wide generator when null; not owned
 };
 
 // The function table's index of name, or -1 when name is no built-in.
@@ -44,6 +61,7 @@ int FindFunction(const char* name);
 struct CalcOptions {
     int useVariables = 0;
     int autoDefine = 0;
+    CCalcRandom* random = nullptr;   // a generator of the caller's for "rand", so that it can be seeded
 };
 
 // What one evaluation leaves for its caller.
@@ -64,6 +82,7 @@ inline int CalcEvaluate(const char* text, size_t length, const CalcOptions& opti
     CCalcEngine engine(&reader, defineContext);
     engine.SetUseVariables(options.useVariables);
     engine.SetAutoDefine(options.autoDefine);
+    engine.SetRandom(options.random);
     const int rc = engine.Evaluate(result.value);
     result.errorCode = engine.GetErrorCode();
     result.errorPosition = engine.GetErrorPosition();

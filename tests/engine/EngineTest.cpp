@@ -62,6 +62,15 @@ protected:
     int m_context = 0;   // its address is the define context
 };
 
+// A seed whose generator draws r first.
+uint32_t SeedDrawingFirst(int r)
+{
+    uint32_t seed = 1;
+    while (CCalcRandom(seed).Next() != r)
+        ++seed;
+    return seed;
+}
+
 } // namespace
 
 TEST_F(Engine, EntryResultsForTypicalTexts)
@@ -179,6 +188,28 @@ TEST_F(Engine, RandStaysWithinItsScale)
     }
     EXPECT_LT(lowest, 100);      // the whole range is used, not a part of it
     EXPECT_GT(highest, 32667);
+}
+
+TEST_F(Engine, RandScalesTheDrawByTheWholeRange)
+{
+    // The largest draw gives the argument itself, the smallest a zero of
+    // the argument's sign.
+    struct Case { int draw; const char* text; double value; };
+    const Case cases[] = {
+        { CALC_RAND_MAX, "rand(10)",         10.0 },
+        { CALC_RAND_MAX, "rand(-2.5)",       -2.5 },
+        { CALC_RAND_MAX, "rand(0x7FFFFFFF)", 2147483647.0 },
+        { CALC_RAND_MAX, "rand(1 < 2)",      1.0 },
+        { 0,             "rand(10)",         0.0 },
+        { 0,             "rand(-2.5)",       -0.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " drawing " + std::to_string(c.draw));
+        CCalcRandom random(SeedDrawingFirst(c.draw));
+        EvalOptions options;
+        options.random = &random;
+        ExpectReal(EvaluateText(c.text, options), c.value);
+    }
 }
 
 TEST_F(Engine, FunctionTableIsSearchedByExactName)

@@ -22,6 +22,7 @@ struct EvalOptions {
     int useVariables = 0;
     int autoDefine = 0;
     void* context = nullptr;
+    CCalcRandom* random = nullptr;
 };
 
 inline EvalOutcome EvaluateText(const std::string& text, const EvalOptions& options = EvalOptions())
@@ -29,6 +30,7 @@ inline EvalOutcome EvaluateText(const std::string& text, const EvalOptions& opti
     CalcOptions calc;
     calc.useVariables = options.useVariables;
     calc.autoDefine = options.autoDefine;
+    calc.random = options.random;
     CalcResult result;
     EvalOutcome out;
     out.rc = CalcEvaluate(text.data(), text.size(), calc, options.context, result);
