@@ -1,7 +1,6 @@
 #include "CalcParser.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -108,6 +107,7 @@ struct CCalcParser::SimpleFollow {
 // set with the comparison operators.
 struct CCalcParser::ExpressionFollow {
     ExpressionFollow(const TokenSet& follow) : set(follow), relational(Follow(follow, s_relOps)), first(relational) {}
+    ExpressionFollow(const ExpressionFollow&) = delete;   // first refers to this one's relational
     const TokenSet& set;   // the second simple expression's
     TokenSet relational;
     SimpleFollow first;
@@ -203,7 +203,8 @@ ENGINE_INLINE int CCalcParser::Parenthesised(Cursor& at, const TokenSet& follow,
     return Expect(at, TK_RPAREN, CE_BEG_LEFT_PARENTHESIS);
 }
 
-// The one routine that starts from the scanner's state rather than a cursor.
+// The cursor is taken from the scanner for the whole text and given back at
+// its end.
 int CCalcParser::Evaluate(CalcValue& result)
 {
     const TokenSet follow(2, TK_BACKSLASH, TK_END);
