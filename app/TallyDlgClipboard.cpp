@@ -40,14 +40,15 @@ bool FitsTheEditor(const QByteArray& text)
 
 } // namespace
 
-// The clipboard's owner answers when it will: the commands start a read
+// The clipboard's owner answers when it will: the commands ask for a read
 // and do their work when the text arrives. A trigger while a read is
-// pending is dropped, so triggers never queue up behind a dead owner.
+// pending waits for its end and reads then; repeats of one command while it
+// waits count once, so a burst never queues up behind a slow owner.
 void CTallyDlg::OnClipInput()
 {
     if (EvaluationSuspended())
         return;
-    m_clipboard.ReadText([this](bool bText, const QByteArray& text) {
+    m_clipboard.ReadText(ID_CLIP_INPUT, [this](bool bText, const QByteArray& text) {
         if (bText)
             ClipInputText(text);
     });
@@ -93,7 +94,7 @@ void CTallyDlg::OnInstant()
         InstantEvaluate(sent);
         return;
     }
-    m_clipboard.ReadText([this](bool bText, const QByteArray& text) {
+    m_clipboard.ReadText(ID_INSTANT, [this](bool bText, const QByteArray& text) {
         if (bText)
             InstantEvaluate(text);
     });

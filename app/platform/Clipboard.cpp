@@ -11,6 +11,10 @@
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -21,6 +25,12 @@ const int READ_TIMEOUT_MS = 1000;
 // An owner that sends without end must not take all memory (nor pass the
 // largest QByteArray): beyond this a read gives up.
 const qsizetype MAX_TEXT_BYTES = qsizetype(256) << 20;
+// Past the first second a read goes on for 1 ms per this many bytes
+// received (16 MiB/s). Honest owners kept 40 MB/s or more on two busy cores
+// (a Qt program and xclip, 100 MB), so texts up to MAX_TEXT_BYTES come
+// whole; an owner that trickles is given up on after a second, and one that
+// floods after 17 s at most.
+const qint64 MIN_BYTES_PER_MS = qint64(16) << 10;
 
 struct FreeReply {
     void operator()(void* p) const { std::free(p); }
@@ -47,7 +57,7 @@ QByteArray ReadQClipboard(bool* pText)
 // 8, or never written is no text.
 class CClipboard::CX11Reader {
 public:
-    CX11Reader(std::function<void()> progress, std::function<void(bool, const QByteArray&)> finish)
+    CX11Reader(std::function<void(qsizetype)> progress, std::function<void(bool, const QByteArray&)> finish)
         : m_progress(std::move(progress)), m_finish(std::move(finish)) {}
     ~CX11Reader() { Close(); }
 
@@ -64,8 +74,9 @@ public:
         return true;
     }
 
-    // A reader that gave up drops its connection: a late answer of the
-    // owner then goes to a window that is gone, never into the next read.
+    // A reader that gave up drops its connection, and with it the window
+    // and the INCR property on it: a late answer of the owner then goes to a
+    // window that is gone, never into the next read.
     void Close()
     {
         m_bActive = false;
@@ -170,12 +181,10 @@ private:
                 return;
             if (notify->property == XCB_ATOM_NONE) {
                 // No owner, or this target refused: try the next one.
-                if (++m_nTarget < TARGET_COUNT) {
-                    m_progress();
+                if (++m_nTarget < TARGET_COUNT)
                     Request();
-                } else {
+                else
                     Done(false);
-                }
                 return;
             }
             Reply<xcb_get_property_reply_t> reply(GetProperty());
@@ -184,7 +193,6 @@ private:
             } else if (reply->type == m_atoms[A_INCR]) {
                 // Deleting the property (done by the read) asks for the first chunk.
                 m_bIncr = true;
-                m_progress();
             } else if (IsText(reply.get())) {
                 m_type = reply->type;
                 Append(reply.get());
@@ -217,7 +225,7 @@ private:
             }
             Append(reply.get());
             if (m_data.size() <= MAX_TEXT_BYTES)
-                m_progress();
+                m_progress(m_data.size());
             else
                 Abandon();
             return;
@@ -265,7 +273,7 @@ private:
     static constexpr int s_targets[] = { A_UTF8_STRING, A_STRING, A_TEXT };
     static constexpr int TARGET_COUNT = static_cast<int>(std::size(s_targets));
 
-    std::function<void()> m_progress;
+    std::function<void(qsizetype)> m_progress;   // the bytes received so far
     std::function<void(bool, const QByteArray&)> m_finish;
     xcb_connection_t* m_pConn = nullptr;
     QSocketNotifier* m_pNotifier = nullptr;
@@ -288,7 +296,6 @@ CClipboard::CClipboard(QObject* parent)
 
 CClipboard::~CClipboard()
 {
-    m_done = nullptr;
     CancelRead();
 }
 
@@ -302,42 +309,64 @@ QStringList CClipboard::DefaultWaylandPaste()
              QStringLiteral("text") };
 }
 
-bool CClipboard::ReadText(ReadHandler done)
+void CClipboard::ReadText(int nRequester, ReadHandler done)
 {
-    if (m_bReading)
-        return false;
+    auto same = std::find_if(m_waiting.begin(), m_waiting.end(),
+                             [nRequester](const Request& request) { return request.nRequester == nRequester; });
+    if (same != m_waiting.end())
+        same->done = std::move(done);
+    else
+        m_waiting.push_back({ nRequester, std::move(done) });
+    if (!m_bReading)
+        StartRead();
+}
+
+void CClipboard::StartRead()
+{
+    m_reading.swap(m_waiting);
     m_bReading = true;
-    m_done = std::move(done);
+    m_readClock.start();
+    m_pTimer->start(m_nTimeoutMs);
     // In a Wayland session our own X selection is no sign of what the
     // compositor holds now: another program may have copied since.
     if (!m_waylandPaste.isEmpty())
         StartWaylandPaste();
     else
         StartX11Read();
-    return true;
 }
 
 void CClipboard::CancelRead()
+{
+    StopRead();
+    m_reading.clear();
+    m_waiting.clear();
+    m_bReading = false;
+}
+
+void CClipboard::StopRead()
 {
     m_pTimer->stop();
     if (m_pPaste) {
         QProcess* paste = m_pPaste;
         m_pPaste = nullptr;
         paste->disconnect(this);
+        // wl-paste copies the owner's pipe through a cat of its own, which
+        // would go on reading it: the whole group goes.
+        if (paste->processId() > 0)
+            ::kill(-static_cast<pid_t>(paste->processId()), SIGKILL);
         paste->kill();
         paste->waitForFinished(100);
         paste->deleteLater();   // possibly inside one of its signals
     }
     if (m_pX11)
         m_pX11->Close();
-    m_bReading = false;
-    m_done = nullptr;
 }
 
 void CClipboard::StartWaylandPaste()
 {
     m_pPaste = new QProcess(this);
     m_pPaste->setProcessChannelMode(QProcess::SeparateChannels);
+    m_pPaste->setChildProcessModifier([] { ::setpgid(0, 0); });
     connect(m_pPaste, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
@@ -345,18 +374,16 @@ void CClipboard::StartWaylandPaste()
         m_pPaste = nullptr;
         StartX11Read();   // no wl-paste here
     });
-    // A large text keeps coming: that is an answer, not a hang.
     connect(m_pPaste, &QProcess::readyReadStandardOutput, this, [this] {
         if (m_pPaste->bytesAvailable() > MAX_TEXT_BYTES)
             OnTimeout();
         else
-            m_pTimer->start(m_nTimeoutMs);
+            OnProgress(m_pPaste->bytesAvailable());
     });
     connect(m_pPaste, &QProcess::finished, this, [this](int nExitCode, QProcess::ExitStatus status) {
         OnPasteFinished(nExitCode, status == QProcess::CrashExit);
     });
     m_pPaste->start(m_waylandPaste.first(), m_waylandPaste.mid(1), QIODevice::ReadOnly);
-    m_pTimer->start(m_nTimeoutMs);
 }
 
 void CClipboard::OnPasteFinished(int nExitCode, bool bCrashed)
@@ -387,13 +414,10 @@ void CClipboard::StartX11Read()
         return;
     }
     if (!m_pX11)
-        m_pX11 = std::make_unique<CX11Reader>([this] { m_pTimer->start(m_nTimeoutMs); },
+        m_pX11 = std::make_unique<CX11Reader>([this](qsizetype nBytes) { OnProgress(nBytes); },
                                               [this](bool bText, const QByteArray& text) { Finish(bText, text); });
-    if (!m_pX11->Start()) {
+    if (!m_pX11->Start())
         ReadDirect();   // no X connection of our own: Qt's, as a last resort
-        return;
-    }
-    m_pTimer->start(m_nTimeoutMs);
 }
 
 void CClipboard::ReadDirect()
@@ -403,25 +427,35 @@ void CClipboard::ReadDirect()
     Finish(bText, text);
 }
 
+// A large text keeps coming: that is an answer, not a hang, as long as it
+// keeps the pace. The deadline never moves for anything else.
+void CClipboard::OnProgress(qsizetype nBytes)
+{
+    const qint64 deadline = m_nTimeoutMs + nBytes / MIN_BYTES_PER_MS;
+    m_pTimer->start(static_cast<int>(std::max<qint64>(0, deadline - m_readClock.elapsed())));
+}
+
 void CClipboard::OnTimeout()
 {
     if (!m_bReading)
         return;
-    ReadHandler done = std::move(m_done);
-    CancelRead();
-    if (done)
-        done(false, QByteArray());
+    StopRead();
+    Finish(false, QByteArray());
 }
 
 void CClipboard::Finish(bool bText, const QByteArray& text)
 {
     m_pTimer->stop();
-    ReadHandler done = std::move(m_done);
-    m_done = nullptr;
+    std::vector<Request> served;
+    served.swap(m_reading);
     m_bReading = false;
-    // The handler may start the next read.
-    if (done)
-        done(bText, text);
+    // A handler may ask for another read: it starts at once, and the
+    // requests that waited for this one then wait for it.
+    for (Request& request : served)
+        if (request.done)
+            request.done(bText, text);
+    if (!m_bReading && !m_waiting.empty())
+        StartRead();
 }
 
 bool CClipboard::SetText(const QByteArray& text)

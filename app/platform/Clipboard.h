@@ -1,23 +1,27 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QProcess;
 class QTimer;
 
 // The desktop clipboard in plain text, UTF-8 on this side.
 //
-// Reading asks the clipboard's owner, another program that may be slow or
-// never answer; it must never hold up the window. So a read is started and
-// its handler runs later from the event loop (or at once where the answer
-// is at hand: our own clipboard, the in-process one of the offscreen
-// platform). One read at a time; one that gets no answer within
-// m_nTimeoutMs gives up as "no text".
+// Reading asks the clipboard's owner, another program that may be slow,
+// never answer, or answer a few bytes at a time without end; it must never
+// hold up the window. So a read is started and its handler runs later from
+// the event loop (or at once where the answer is at hand: our own
+// clipboard, the in-process one of the offscreen platform). One read at a
+// time, each with a deadline counted from its request: the answer must
+// begin within m_nTimeoutMs and then keep a pace that any honest owner
+// beats by far. A read past it is abandoned as "no text".
 class CClipboard : public QObject {
 public:
     // bText false: no text (no owner, no text format, no answer in time).
@@ -27,11 +31,14 @@ public:
     explicit CClipboard(QObject* parent = nullptr);
     ~CClipboard() override;
 
-    // Starts a read; done runs once, possibly before this returns. False,
-    // and done never runs, while another read is pending.
-    bool ReadText(ReadHandler done);
+    // Asks for a read; done runs once, possibly before this returns. While
+    // a read is pending the request waits for its end and then gets a read
+    // of its own, since the clipboard may have changed since that one was
+    // asked: the requests that wait together share it, and a second one of
+    // the same nRequester takes the first one's place.
+    void ReadText(int nRequester, ReadHandler done);
     bool IsReading() const { return m_bReading; }
-    // Drops a pending read; its handler never runs.
+    // Drops the pending read and the requests waiting; no handler runs.
     void CancelRead();
 
     static bool SetText(const QByteArray& text);
@@ -42,7 +49,7 @@ public:
     // When the program is missing or cannot reach the compositor, the X
     // clipboard is read.
     QStringList m_waylandPaste;
-    int m_nTimeoutMs;        // without progress for this long a read gives up
+    int m_nTimeoutMs;        // for the answer to begin; each byte received adds to it
 
     // The wl-paste command line when WAYLAND_DISPLAY is set and the windows
     // go through X (XWayland) or Wayland itself; empty otherwise.
@@ -50,17 +57,26 @@ public:
 
 private:
     class CX11Reader;
+    struct Request {
+        int nRequester;
+        ReadHandler done;
+    };
 
+    void StartRead();
     void StartWaylandPaste();
     void OnPasteFinished(int nExitCode, bool bCrashed);
     void StartX11Read();
     void ReadDirect();
+    void OnProgress(qsizetype nBytes);
+    void StopRead();
     void Finish(bool bText, const QByteArray& text);
     void OnTimeout();
 
-    ReadHandler m_done;
+    std::vector<Request> m_reading;   // served by the pending read
+    std::vector<Request> m_waiting;   // served by the read after it
     bool m_bReading;
+    QElapsedTimer m_readClock;        // since the pending read was asked
     std::unique_ptr<CX11Reader> m_pX11;
     QProcess* m_pPaste;      // the running wl-paste, while one runs
-    QTimer* m_pTimer;
+    QTimer* m_pTimer;        // the pending read's deadline
 };

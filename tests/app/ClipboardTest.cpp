@@ -1,9 +1,10 @@
 // The clipboard layer's reads. Under any platform: the Wayland way through a
 // stand-in for wl-paste (its answers, its failures, its falling back to the
-// X clipboard, a hung one). Under xcb (run on Xvfb by clipboard_x.sh): the
-// X way against real owners: xclip with UTF8_STRING or only STRING, a large
-// text in INCR chunks, no owner, an owner that never answers, and owners
-// whose answers are not text (an image for any target, malformed replies).
+// X clipboard, a hung one, one that trickles). Under xcb (run on Xvfb by
+// clipboard_x.sh): the X way against real owners: xclip with UTF8_STRING or
+// only STRING, a large text in INCR chunks, no owner, an owner that never
+// answers, one that trickles, and owners whose answers are not text (an
+// image for any target, malformed replies).
 
 #include "Clipboard.h"
 
@@ -28,19 +29,17 @@ struct Outcome {
 };
 
 // Starts a read and waits up to limitMs for its handler.
-Outcome Read(CClipboard& clipboard, int limitMs = 5000, bool* pStarted = nullptr)
+Outcome Read(CClipboard& clipboard, int limitMs = 5000)
 {
     auto outcome = std::make_shared<Outcome>();
-    const bool started = clipboard.ReadText([outcome](bool bText, const QByteArray& text) {
+    clipboard.ReadText(1, [outcome](bool bText, const QByteArray& text) {
         outcome->done = true;
         outcome->text = bText;
         outcome->value = text;
     });
-    if (pStarted)
-        *pStarted = started;
     QElapsedTimer clock;
     clock.start();
-    while (started && !outcome->done && clock.elapsed() < limitMs)
+    while (!outcome->done && clock.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     return *outcome;
 }
@@ -59,6 +58,18 @@ QByteArray Png()
 }
 
 QString FakeOwner() { return qEnvironmentVariable("BRISKO_FAKE_CLIPBOARD_OWNER"); }
+
+// Ended and reaped, or a zombie whose parent is gone.
+bool Gone(const QByteArray& pid)
+{
+    QFile status(QString::fromLatin1("/proc/" + pid + "/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    for (QByteArray line; !(line = status.readLine()).isEmpty();)
+        if (line.startsWith("State:"))
+            return line.contains('Z');
+    return false;
+}
 
 } // namespace
 
@@ -136,30 +147,67 @@ private slots:
         QCOMPARE(outcome.value, QByteArray("4*4"));
     }
 
-    // A compositor whose clipboard owner hangs keeps wl-paste waiting.
-    void hungWlPasteGivesUpWithinASecondAndOneReadAtATime()
+    // A compositor whose clipboard owner hangs keeps wl-paste waiting. The
+    // requests made meanwhile wait for the read's end and then share one
+    // read of their own, of what the clipboard holds by then.
+    void hungWlPasteGivesUpWithinASecondAndTheRequestsMeanwhileFollow()
     {
         CClipboard clipboard;
         clipboard.m_waylandPaste = StandIn("exec sleep 30");
         QElapsedTimer clock;
         clock.start();
-        auto first = std::make_shared<Outcome>();
-        QVERIFY(clipboard.ReadText([first](bool bText, const QByteArray&) {
-            first->done = true;
-            first->text = bText;
-        }));
+        qint64 firstMs = -1;
+        bool firstText = true;
+        clipboard.ReadText(1, [&](bool bText, const QByteArray&) {
+            firstMs = clock.elapsed();
+            firstText = bText;
+        });
         QVERIFY(clipboard.IsReading());
-        bool secondRan = false;
-        QVERIFY(!clipboard.ReadText([&secondRan](bool, const QByteArray&) { secondRan = true; }));
-        while (!first->done && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        QVERIFY(first->done);
-        QVERIFY(!first->text);
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(!secondRan);
-        // The next read starts afresh.
+        bool replacedRan = false;
+        qint64 laterMs = -1;
+        QByteArray laterValue;
+        clipboard.ReadText(2, [&](bool, const QByteArray&) { replacedRan = true; });
+        clipboard.ReadText(2, [&](bool, const QByteArray& text) {
+            laterMs = clock.elapsed();
+            laterValue = text;
+        });
         clipboard.m_waylandPaste = StandIn("printf 5");
-        QCOMPARE(Read(clipboard).value, QByteArray("5"));
+        while (laterMs < 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QVERIFY(firstMs >= 0);
+        QVERIFY(!firstText);
+        QVERIFY2(firstMs < 1500, qPrintable(QString::number(firstMs)));
+        QVERIFY(laterMs >= firstMs);
+        QCOMPARE(laterValue, QByteArray("5"));
+        QVERIFY(!replacedRan);
+        QVERIFY(!clipboard.IsReading());
+    }
+
+    // An owner that sends a little now and then never completes its text:
+    // the read is given up on as one that gets no answer, and wl-paste goes
+    // with the cat it copies through, which here outlives a closed pipe.
+    void tricklingWlPasteGivesUpAndLeavesNoProcess()
+    {
+        CClipboard clipboard;
+        const QString pids = m_dir.filePath(QStringLiteral("trickle-pids"));
+        clipboard.m_waylandPaste =
+            StandIn("echo $$ >" + QFile::encodeName(pids) + "\n"
+                    "(trap '' PIPE; for i in $(seq 100); do printf 1; sleep 0.3; done) &\n"
+                    "echo $! >>" + QFile::encodeName(pids) + "\n"
+                    "wait");
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = Read(clipboard, 10000);
+        QVERIFY(outcome.done);
+        QVERIFY(!outcome.text);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QFile file(pids);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> started = file.readAll().trimmed().split('\n');
+        QCOMPARE(started.size(), 2);
+        for (const QByteArray& pid : started) {
+            QTRY_VERIFY2(Gone(pid), pid.constData());
+        }
     }
 
     void destroyedWhileReadingNeverCallsBack()
@@ -170,7 +218,7 @@ private slots:
         {
             CClipboard clipboard;
             clipboard.m_waylandPaste = StandIn("exec sleep 30");
-            QVERIFY(clipboard.ReadText([&ran](bool, const QByteArray&) { ran = true; }));
+            clipboard.ReadText(1, [&ran](bool, const QByteArray&) { ran = true; });
         }
         QTest::qWait(200);
         QVERIFY(!ran);
@@ -303,14 +351,33 @@ private slots:
         clipboard.m_waylandPaste.clear();
         QElapsedTimer clock;
         clock.start();
-        bool started = false;
-        const Outcome outcome = Read(clipboard, 5000, &started);
-        QVERIFY(started);
+        const Outcome outcome = Read(clipboard);
         QVERIFY(outcome.done);
         QVERIFY(!outcome.text);
         QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
         StartOwner(QStringLiteral("xclip"), { "-quiet", "-selection", "clipboard", "-i" }, "6/2");
         QCOMPARE(Read(clipboard).value, QByteArray("6/2"));
+    }
+
+    // INCR, then two bytes every 900 ms without end, also once it has lost
+    // the clipboard: given up on within the deadline, and the next owner is
+    // read while it goes on.
+    void xTricklingOwnerIsGivenUpOnThenTheNextOneIsRead()
+    {
+        if (!IsX11())
+            QSKIP("needs an X server (clipboard_x.sh)");
+        QVERIFY(StartOwner(FakeOwner(), { "trickle" }, QByteArray())->state() == QProcess::Running);
+        CClipboard clipboard;
+        clipboard.m_waylandPaste.clear();
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = Read(clipboard, 10000);
+        QVERIFY(outcome.done);
+        QVERIFY(!outcome.text);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        StartOwner(QStringLiteral("xclip"), { "-quiet", "-selection", "clipboard", "-i" }, "7*6");
+        QCOMPARE(Read(clipboard).value, QByteArray("7*6"));
+        QCOMPARE(m_owners.first()->state(), QProcess::Running);
     }
 
     void xOwnClipboardIsReadAtOnce()
@@ -322,10 +389,10 @@ private slots:
         clipboard.m_waylandPaste.clear();
         bool ran = false;
         QByteArray value;
-        QVERIFY(clipboard.ReadText([&](bool, const QByteArray& text) {
+        clipboard.ReadText(1, [&](bool, const QByteArray& text) {
             ran = true;
             value = text;
-        }));
+        });
         QVERIFY(ran);
         QCOMPARE(value, QByteArray("8+8"));
     }

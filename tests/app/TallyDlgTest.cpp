@@ -744,7 +744,8 @@ private slots:
     }
 
     // The clipboard answers late here: a stand-in for wl-paste that waits.
-    void clipboardReadsOneAtATimeAndNeverIntoAPrompt()
+    // Triggers while a read is pending wait for its end, then share a read.
+    void clipboardReadsOneAtATimeTriggersWaitNeverIntoAPrompt()
     {
         QTemporaryDir dir;
         const QString script = dir.filePath(QStringLiteral("slow-paste"));
@@ -758,13 +759,13 @@ private slots:
         m_editor->setPlainText(QStringLiteral("9"));
         m_dlg->OnCommand(ID_INSTANT);
         QVERIFY(m_dlg->m_clipboard.IsReading());
-        m_dlg->OnCommand(ID_CLIP_INPUT);   // dropped: a read is pending
+        m_dlg->OnCommand(ID_CLIP_INPUT);   // waits: a read is pending
         m_dlg->OnCommand(ID_INSTANT);
         QTRY_VERIFY(m_dlg->m_resultTip.isVisible());
         QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("2*3: 6"));
-        QTest::qWait(500);
-        QCOMPARE(m_editor->toPlainText(), QStringLiteral("9"));
-        QVERIFY(m_answer->text().isEmpty());
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("9"));   // its read has just begun
+        QTRY_COMPARE(m_editor->toPlainText(), QStringLiteral("2*3"));
+        QCOMPARE(m_answer->text(), QStringLiteral("6"));
 
         // A prompt that opens while the owner takes its time: the text that
         // comes meanwhile is dropped.
@@ -775,7 +776,7 @@ private slots:
         m_dlg->OnCommand(ID_ASK_ON_DEFINE);
         m_editor->setPlainText(QStringLiteral("y + 1"));
         m_dlg->OnCommand(ID_CLIP_INPUT);
-        m_dlg->OnCommand(ID_INSTANT);   // dropped
+        m_dlg->OnCommand(ID_INSTANT);   // waits, and its text comes during the prompt too
         bool readEndedDuringPrompt = false;
         QTimer::singleShot(0, [&] {
             QWidget* prompt = QApplication::activeModalWidget();

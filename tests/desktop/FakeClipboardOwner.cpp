@@ -1,7 +1,7 @@
 // Takes the X clipboard and answers requests for it as MODE says, for the
 // tests of the clipboard reads. Prints "owner" once it holds CLIPBOARD and
 // "answered TARGET" after each answer, and runs until it is killed or
-// another client takes the clipboard.
+// another client takes the clipboard (trickle: until it is killed).
 // Usage: fake_clipboard_owner [MODE [TEXT]]    (TEXT defaults to "1+23")
 //   (no MODE)       never answers, as a hung program would
 //   utf8            TEXT as UTF8_STRING; every other target is refused
@@ -14,19 +14,26 @@
 //   format32        the same in format 32
 //   incr-png        every target: INCR, then TEXT in chunks typed image/png
 //   incr-format16   UTF8_STRING: INCR, then TEXT in chunks of format 16
+//   trickle         UTF8_STRING: INCR, then "1+" 900 ms after each chunk is
+//                   taken, without end, also once another client owns the
+//                   clipboard, as a hostile client would
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 const size_t INCR_CHUNK = 3;   // small, so that a short text takes several chunks
+const int TRICKLE_MS = 900;    // a read that waits 1 s for each chunk never ends
 
 xcb_connection_t* g_conn;
 
@@ -75,16 +82,40 @@ void Write(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, int format
                         static_cast<uint32_t>(data.size() / unit), data.data());
 }
 
-// One INCR transfer at a time: the tests read one after another.
+// One INCR transfer at a time, as the tests read one after another; a
+// trickle goes on to every requestor at once.
 struct Transfer {
-    bool active = false;
     xcb_window_t window = 0;
     xcb_atom_t property = 0;
     xcb_atom_t type = 0;
     int format = 8;
     size_t sent = 0;
     bool ended = false;       // the empty chunk that ends it is written
+    long long dueMs = -1;     // trickle: when the next chunk is written, -1 none
 };
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The next event, or nullptr once dueMs has come (never when it is -1) or
+// the connection is lost.
+xcb_generic_event_t* WaitForEvent(long long dueMs)
+{
+    for (;;) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(g_conn))
+            return event;
+        if (xcb_connection_has_error(g_conn))
+            return nullptr;
+        const long long left = dueMs < 0 ? -1 : std::max(0LL, dueMs - NowMs());
+        if (left == 0)
+            return nullptr;
+        pollfd fd = { xcb_get_file_descriptor(g_conn), POLLIN, 0 };
+        poll(&fd, 1, static_cast<int>(left));
+    }
+}
 
 } // namespace
 
@@ -124,10 +155,27 @@ int main(int argc, char** argv)
     std::printf("owner\n");
     std::fflush(stdout);
 
-    Transfer transfer;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(g_conn)) {
+    std::vector<Transfer> transfers;
+    for (;;) {
+        long long dueMs = -1;
+        for (const Transfer& t : transfers)
+            if (t.dueMs >= 0 && (dueMs < 0 || t.dueMs < dueMs))
+                dueMs = t.dueMs;
+        xcb_generic_event_t* event = WaitForEvent(dueMs);
+        if (!event && xcb_connection_has_error(g_conn))
+            break;
+        if (!event) {
+            // A window that is gone makes this an error event: ignored.
+            for (Transfer& t : transfers)
+                if (t.dueMs >= 0 && t.dueMs <= NowMs()) {
+                    Write(t.window, t.property, utf8, 8, "1+");
+                    t.dueMs = -1;
+                }
+            xcb_flush(g_conn);
+            continue;
+        }
         const int kind = event->response_type & 0x7f;
-        if (kind == XCB_SELECTION_CLEAR) {
+        if (kind == XCB_SELECTION_CLEAR && mode != "trickle") {
             std::free(event);
             break;
         }
@@ -149,12 +197,14 @@ int main(int argc, char** argv)
                                     1, atoms);
             } else if (mode == "format16" || mode == "format32") {
                 Write(request->requestor, property, request->target, mode == "format16" ? 16 : 32, text);
-            } else if (mode == "incr" || mode == "incr-png" || mode == "incr-format16") {
+            } else if (mode == "incr" || mode == "incr-png" || mode == "incr-format16" || mode == "trickle") {
                 if (mode != "incr-png" && request->target != utf8) {
                     answer = XCB_ATOM_NONE;
                 } else {
-                    transfer = Transfer();
-                    transfer.active = true;
+                    if (mode != "trickle")
+                        transfers.clear();
+                    transfers.emplace_back();
+                    Transfer& transfer = transfers.back();
                     transfer.window = request->requestor;
                     transfer.property = property;
                     transfer.type = mode == "incr-png" ? png : utf8;
@@ -172,12 +222,17 @@ int main(int argc, char** argv)
             xcb_flush(g_conn);
             std::printf("answered %s\n", AtomName(request->target).c_str());
             std::fflush(stdout);
-        } else if (kind == XCB_PROPERTY_NOTIFY && transfer.active) {
+        } else if (kind == XCB_PROPERTY_NOTIFY) {
             const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (notify->window == transfer.window && notify->atom == transfer.property
-                && notify->state == XCB_PROPERTY_DELETE) {
-                if (transfer.ended) {
-                    transfer.active = false;
+            auto it = std::find_if(transfers.begin(), transfers.end(), [notify](const Transfer& t) {
+                return notify->window == t.window && notify->atom == t.property;
+            });
+            if (it != transfers.end() && notify->state == XCB_PROPERTY_DELETE) {
+                Transfer& transfer = *it;
+                if (mode == "trickle") {
+                    transfer.dueMs = NowMs() + TRICKLE_MS;
+                } else if (transfer.ended) {
+                    transfers.erase(it);
                 } else {
                     const size_t n = std::min(INCR_CHUNK, text.size() - transfer.sent);
                     Write(transfer.window, transfer.property, transfer.type, transfer.format,

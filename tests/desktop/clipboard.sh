@@ -3,7 +3,10 @@
 # F10 pressed five times and tray clicks leave the window responsive (its
 # event loop answers at once, typing and evaluating in the editor goes on),
 # nothing shows, and a real owner afterwards is read again. A large text
-# comes over whole. Clipboard input is one undoable edit of the editor.
+# comes over whole. Clipboard input is one undoable edit of the editor. An
+# owner that trickles its text without end holds up no trigger: F10, a tray
+# click or brisko --instant during it, the next F10 or brisko --instant with
+# a real owner shows its popup.
 # Usage: clipboard.sh PATH/TO/brisko SCREENSHOT_DIR PATH/TO/fake_clipboard_owner PATH/TO/x_probe
 TIME_LIMIT=120
 . "$(dirname "$0")/session.sh"
@@ -116,4 +119,55 @@ big=$(python3 -c 'print("+".join(["1"] * 1500000), end="")')
 set_clipboard "$big"
 click_centre "$icon" 1
 AWAIT_TIMEOUT=3 await answer_is 1500000 || fail "answer for 1500000 ones: '$(selected)'"
+
+# Takes the clipboard with an owner that answers by INCR, then sends two
+# bytes every 900 ms without end, also once it has lost the clipboard.
+trickling_clipboard() {
+    "$dead_owner" trickle >"$work/trickle.out" 2>"$work/trickle.err" &
+    pids+=($!)
+    await grep -qx owner "$work/trickle.out" || fail "the trickling owner did not take the clipboard: $(cat "$work/trickle.err")"
+    rm -f "$work/trickle.out"
+}
+
+# A read that waited for each chunk in turn would never end, and every
+# later trigger waited behind it: the popup of a real owner never came. It
+# comes within a few seconds now (one read given up on after a second, the
+# next one served); then the pointer moves it away.
+expect_popup() {
+    AWAIT_TIMEOUT=8 await visible_named "$b" "$1" >/dev/null || fail "no popup '$1' after the trickling owner"
+    local i
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        visible_named "$b" "$1" >/dev/null || return 0
+        xdotool mousemove_relative 7 5
+        AWAIT_TIMEOUT=1 await not visible_named "$b" "$1" || true
+    done
+    fail "the popup '$1' stays after the mouse moved"
+}
+
+echo "== F10 and a tray click with an owner that trickles"
+trickling_clipboard
+pointer 500 400
+known=$(visible_windows)
+xdotool key F10
+click_centre "$icon" 1
+pointer 500 400
+ms=$("$probe" ping "$w" 2000) || fail "the window was held up: no answer to a ping within 2000 ms"
+echo "the window answered a ping in $ms ms"
+[ "$(visible_windows)" = "$known" ] || fail "a window showed for a clipboard that never came whole"
+
+echo "== a real owner again: F10 reads it"
+set_clipboard "2*4"
+xdotool key F10
+expect_popup "2*4: 8"
+
+echo "== brisko --instant ten times with an owner that trickles, then a real owner"
+trickling_clipboard
+for i in 1 2 3 4 5 6 7 8 9 10; do
+    "$BRISKO" --instant || fail "brisko --instant $i, with the owner trickling: status $?"
+done
+ms=$("$probe" ping "$w" 2000) || fail "the window was held up: no answer to a ping within 2000 ms"
+echo "the window answered a ping in $ms ms"
+set_clipboard "3*3"
+"$BRISKO" --instant || fail "brisko --instant with a real owner: status $?"
+expect_popup "3*3: 9"
 echo "all passed"
