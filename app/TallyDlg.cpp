@@ -119,6 +119,7 @@ int CTallyDlg::OnCreate()
     m_toolBar.SetToolTipProvider([this](int nID) { return OnToolTipText(nID); });
     if (!Vigil_SetMsgHook(this, 121, ID_INSTANT, ID_SHOW))
         return -1;
+    ServeSearch();
     return 0;
 }
 

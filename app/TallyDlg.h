@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 
 class CActivationWatch;
 class CPinAccessible;
@@ -121,6 +122,13 @@ private:
     // with the trigger, is there).
     void InstantEvaluate(const QByteArray& expr);
     QPoint PointerPosition() const;
+
+    // The desktop launcher's requests (TallyDlgSearch.cpp)
+    void ServeSearch();
+    // The answer line to a launcher's query: evaluated with the options and
+    // variables, changing none.
+    std::string SearchEvaluate(const QByteArray& text);
+    void OnOpenText();
 
     // Actions, menus and the tray (TallyDlgMenus.cpp)
     QAction* MakeAction(int nID, const char* text);

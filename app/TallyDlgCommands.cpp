@@ -35,6 +35,7 @@ const CTallyDlg::CommandEntry CTallyDlg::s_commandMap[] = {
     { ID_ALLOW_RETURN,  &CTallyDlg::OnAllowReturn },    // 32786
     { ID_MENU,          &CTallyDlg::OnMenu },           // 32787, the "ﾒﾆｭｰ" button
     { ID_HELP_CONTENTS, &CTallyDlg::OnHelpContents },   // 32788
+    { ID_OPEN_TEXT,     &CTallyDlg::OnOpenText },       // 32789, from the desktop's launcher
     { ID_APP_ABOUT,     &CTallyDlg::OnAppAbout },       // 57664
     { ID_INSTANT,       &CTallyDlg::OnInstant },        // 102, from the trigger
     { IDOK,             &CTallyDlg::OnIDOK },           // the "終了" button
