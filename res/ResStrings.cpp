@@ -21,6 +21,7 @@ const StringEntry s_strings[] = {
     { IDS_NAME_TOOLBAR, "ツールバー" },
     { IDS_CLIP_TOO_LONG, "# クリップボードのテキスト (%lld バイト) は長すぎるため表示しません。全体を計算しました。" },
     { IDS_CANNOT_START, "起動できません。" },
+    { IDS_SEARCH_OPEN,  "式のエディタで開く" },
 };
 
 } // namespace

@@ -38,6 +38,14 @@ const char* const g_toolTipText[TOOLTIP_COUNT] = {
     "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから入力", "結果をｸﾘｯﾌﾟﾎﾞｰﾄﾞに出力", "インフォメーション",
 };
 
+const char* ToolTipTextOf(int nID)
+{
+    for (int i = 4; i < int(sizeof s_toolbar128 / sizeof s_toolbar128[0]) && i - 4 < TOOLTIP_COUNT; ++i)
+        if (s_toolbar128[i] == nID)
+            return g_toolTipText[i - 4];
+    return nullptr;
+}
+
 bool FindToolBarResource(int id, const uint16_t** words, int* count)
 {
     for (const ToolBarEntry& t : s_toolBars)

@@ -11,3 +11,7 @@ bool FindToolBarResource(int id, const uint16_t** words, int* count);
 // (their entries are empty).
 const int TOOLTIP_COUNT = 15;
 extern const char* const g_toolTipText[TOOLTIP_COUNT];
+
+// The tooltip text of command nID's button on toolbar 128; nullptr when
+// the toolbar has no such button.
+const char* ToolTipTextOf(int nID);
