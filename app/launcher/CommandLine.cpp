@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "BriskoVersion.h"
+#include "TriggerSetup.h"
 #include "VigilClient.h"
 #include "VigilProtocol.h"
 #include "WaylandSession.h"
@@ -13,19 +14,30 @@
 namespace {
 
 const char* const s_usage =
-    "Usage: brisko [--instant [TEXT] | --show | --help | --version]\n"
+    "Usage: brisko [--instant [TEXT] | --show | --setup-trigger [KEY | --remove] |\n"
+    "              --help | --version]\n"
     "  --instant         show the result of the expression on the clipboard in\n"
     "                    the running copy's popup (for a desktop shortcut)\n"
     "  --instant TEXT    the same for TEXT instead of the clipboard\n"
     "  --show            show the running copy's hidden window and give it the\n"
     "                    focus, as the tray menu's show does (for a shortcut)\n"
+    "  --setup-trigger [KEY]\n"
+    "                    make KEY (F10 if not given; Super+F10, Ctrl+Alt+K...)\n"
+    "                    this desktop's shortcut to brisko --instant, beside the\n"
+    "                    others: in GNOME's settings, in the running sway; for\n"
+    "                    i3, KDE Plasma, Hyprland and Xfce it says how\n"
+    "  --setup-trigger --remove\n"
+    "                    take that shortcut away again\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "In a Wayland session --instant reads the clipboard through wl-paste\n"
     "(wl-clipboard). --instant and --show give up after 2 s when the running\n"
     "copy does not answer. Exit status 0 when the copy took the request or\n"
     "the clipboard holds no text; 1 otherwise, with the reason (wl-paste's\n"
-    "own when it could not read the clipboard).\n";
+    "own when it could not read the clipboard).\n"
+    "--setup-trigger: exit status 0 once set up or removed; 1 when it could\n"
+    "not be (the key taken, the desktop unknown or set up by hand, a program\n"
+    "missing), with the reason; 2 for a KEY it cannot read.\n";
 
 // `brisko --instant [TEXT]`: a short-lived client of the running copy.
 int SendInstant(const char* text)
@@ -77,6 +89,27 @@ int SendShow()
     return 0;
 }
 
+// `brisko --setup-trigger [KEY | --remove]`: the desktop's shortcut to
+// `brisko --instant`, with this program's own path, whatever the PATH of
+// the desktop that will run it holds.
+int SetUpTriggerOption(int argc, char** argv)
+{
+    if (argc > 1) {
+        std::fprintf(stderr, "brisko: --setup-trigger takes one KEY or --remove, not %d\n%s", argc, s_usage);
+        return 2;
+    }
+    const bool remove = argc == 1 && std::strcmp(argv[0], "--remove") == 0;
+    std::string said;
+    std::string complaint;
+    const int status = SetupTrigger(argc == 1 && !remove ? argv[0] : nullptr, remove, RunningProgram(), &said,
+                                    &complaint);
+    std::fputs(said.c_str(), stdout);
+    std::fputs(complaint.c_str(), stderr);
+    if (status == 2)
+        std::fputs(s_usage, stderr);
+    return status;
+}
+
 } // namespace
 
 int HandleCommandLine(int argc, char** argv)
@@ -109,6 +142,8 @@ int HandleCommandLine(int argc, char** argv)
             }
             return SendShow();
         }
+        if (std::strcmp(argv[a], "--setup-trigger") == 0)
+            return SetUpTriggerOption(argc - a - 1, argv + a + 1);
         std::fprintf(stderr, "brisko: unknown option %s\n%s", argv[a], s_usage);
         return 2;
     }
