@@ -24,9 +24,10 @@ brisko_install_deps() {
 # qt6-translations-l10n: Qt's own texts (font dialog, context menus) in Japanese.
 BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libfontconfig-dev libgtest-dev
                    libgmock-dev libbenchmark-dev libxcb-xtest0-dev fonts-noto-cjk qt6-translations-l10n)
-# What the tests need beyond that: the sanitizer and fuzzing runtimes, and
-# /usr/bin/time for the peak memory of a large input.
-BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3 time)
+# What the tests need beyond that: the sanitizer and fuzzing runtimes,
+# /usr/bin/time for the peak memory of a large input, and gsettings with
+# GNOME's shortcut schemas for the shortcut set-up.
+BRISKO_TEST_DEPS=(clang-14 libclang-rt-14-dev python3 time libglib2.0-bin gnome-settings-daemon-common)
 # What the desktop tests need: an X server, a window manager and X clients to drive;
 # a session bus, the accessibility bus and its Python client to read the
 # widgets as a screen reader does; a tiling window manager (i3).
