@@ -1,6 +1,7 @@
 #include "SearchService.h"
 
 #include "CalcEngine.h"
+#include "CalcError.h"
 #include "CalcText.h"
 #include "VigilClient.h"
 #include "VigilEval.h"
@@ -14,8 +15,7 @@
 namespace {
 
 // A window program that has not answered by then (stopped, or busy with a
-// long text of its own) is passed over for this query: the engine here
-// answers instead, with variables off.
+// long text of its own) is passed over for this query.
 const int s_evalWaitMs = 250;
 
 // Kept running this long after the last call: a launcher asks at every key.
@@ -43,18 +43,24 @@ bool CSearchService::Answer(const QByteArray& query, SearchAnswer* answer)
     if (static_cast<size_t>(query.size()) > VIGIL_MAX_QUERY)
         return false;
     answer->expr = query;
+    // Without variables first, here: nothing can define one, so no define
+    // hook is needed. Up to its first use of a variable, which fails with
+    // "Illegal Variable", a text evaluates the same with variables as
+    // without; only such a text needs the window program's variables, and
+    // only it pays for the way there.
+    CalcResult result;
+    if (CalcEvaluate(query.constData(), static_cast<size_t>(query.size()), CalcOptions(), nullptr, result) >= 0) {
+        answer->value = result.value;
+        return true;
+    }
+    if (result.errorCode != CE_ILLEGAL_VARIABLE)
+        return false;
+    // No window program, or one that cannot answer now (busy in its
+    // prompt, or silent), has no variables to give.
     std::string line;
     std::string error;
-    if (VigilSendEval(query.constData(), static_cast<size_t>(query.size()), s_evalWaitMs, &line, &error) == 0
-        && line != VIGIL_BUSY_ANSWER)
-        return VigilParseEvalAnswer(line.data(), line.size(), &answer->value);
-    // No window program, or none that can answer now. Without variables
-    // nothing here can define one: no define hook is needed.
-    CalcResult result;
-    if (CalcEvaluate(query.constData(), static_cast<size_t>(query.size()), CalcOptions(), nullptr, result) < 0)
-        return false;
-    answer->value = result.value;
-    return true;
+    return VigilSendEval(query.constData(), static_cast<size_t>(query.size()), s_evalWaitMs, &line, &error) == 0
+           && VigilParseEvalAnswer(line.data(), line.size(), &answer->value);
 }
 
 QString CSearchService::AnswerId(const SearchAnswer& answer)

@@ -15,10 +15,11 @@ struct SearchAnswer {
 };
 
 // What the launchers' two interfaces share: the evaluation of a query, the
-// answer's texts and its id, and the two things an answer can do. The
-// running window program evaluates the query when there is one, so that
-// its options and variables hold; otherwise the engine here does, with
-// variables off. Neither ever defines or changes a variable.
+// answer's texts and its id, and the two things an answer can do. A query
+// that needs variables is evaluated by the running window program, with
+// its options and variables; every other one by the engine here, with
+// variables off, which gives the same. Neither ever defines or changes a
+// variable.
 class CSearchService : public QObject {
 public:
     CSearchService();
