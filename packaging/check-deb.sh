@@ -7,7 +7,8 @@
 # its dependencies resolve. Otherwise (a clean machine, CI) it is installed
 # for real, its programs run from /usr, and it is removed again.
 # Usage: packaging/check-deb.sh DEB
-# Needs lintian, desktop-file-utils and apt (through sudo when not root).
+# Needs lintian, desktop-file-utils and apt (through sudo when not root);
+# dbus-daemon and gdbus (libglib2.0-bin) to call brisko-search.
 set -euo pipefail
 deb=$(realpath "${1:?usage: check-deb.sh DEB}")
 
@@ -38,10 +39,49 @@ installed_copy() {
     return 1
 }
 
-# brisko-eval answers, brisko tells its version, the launcher entry is valid.
+# The launchers' service, started by D-Bus from the package's activation
+# file on a bus of its own, answers one query at the name and path that
+# GNOME's search provider file gives. From a throwaway root the file's
+# program is looked for in that root.
+search_answers() {
+    local prefix=$1 dir ini name path answer
+    if ! command -v dbus-daemon >/dev/null || ! command -v gdbus >/dev/null; then
+        echo "no dbus-daemon or gdbus (dbus-daemon, libglib2.0-bin): brisko-search not called" >&2
+        return 0
+    fi
+    dir=$(mktemp -d)
+    mkdir "$dir/services"
+    # The package's own, not another's installed beside it.
+    ini=$prefix$(dpkg-deb -c "$deb" | awk '$6 ~ /search-providers\/.*\.ini$/ { sub(/^\./, "", $6); print $6 }')
+    name=$(sed -n 's/^BusName=//p' "$ini")
+    path=$(sed -n 's/^ObjectPath=//p' "$ini")
+    sed "s|^Exec=|Exec=$prefix|" "$prefix/usr/share/dbus-1/services/$name.service" >"$dir/services/$name.service"
+    cat >"$dir/bus.conf" <<CONF
+<busconfig><type>session</type><listen>unix:dir=$dir</listen><servicedir>$dir/services</servicedir>
+<policy context="default"><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
+</busconfig>
+CONF
+    dbus-daemon --config-file="$dir/bus.conf" --fork --print-address=1 --print-pid=1 >"$dir/bus"
+    answer=$(DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus") XDG_RUNTIME_DIR=$dir timeout 10 \
+             gdbus call --session --dest "$name" --object-path "$path" --method org.kde.krunner1.Match "'1+2'" 2>&1) || true
+    # The service ends with its bus.
+    kill "$(sed -n 2p "$dir/bus")"
+    rm -rf "$dir"
+    if [[ $answer != *"'1+2: 3'"* ]]; then
+        echo "brisko-search, asked 1+2 at $name $path, answered: $answer" >&2
+        return 1
+    fi
+    echo "brisko-search answers at $name $path: 1+2: 3"
+}
+
+# brisko-eval answers, brisko tells its version, the launcher entry and
+# KRunner's plugin entry are valid, the launchers' service answers.
 run_checks() {
     local prefix=$1 ok=1 sum
     desktop-file-validate "$prefix/usr/share/applications/brisko.desktop" || ok=0
+    desktop-file-validate "$prefix"$(dpkg-deb -c "$deb" | awk '$6 ~ /dbusplugins\/.*\.desktop$/ { sub(/^\./, "", $6); print $6 }') ||
+        ok=0
+    search_answers "$prefix" || ok=0
     sum=$("$prefix/usr/bin/brisko-eval" 1+2) || ok=0
     if [ "$sum" != 3 ]; then
         echo "$prefix/usr/bin/brisko-eval 1+2 printed '$sum', not 3" >&2
