@@ -8,6 +8,7 @@
 #include "LoadToolBarResource.h"
 #include "ResBitmap.h"
 #include "Session.h"
+#include "ShortcutPortal.h"
 #include "Vigil.h"
 #include "resource.h"
 #include "ResStrings.h"
@@ -119,6 +120,10 @@ int CTallyDlg::OnCreate()
     m_toolBar.SetToolTipProvider([this](int nID) { return OnToolTipText(nID); });
     if (!Vigil_SetMsgHook(this, 121, ID_INSTANT, ID_SHOW))
         return -1;
+    // Under XWayland the key grab hears F10 only while a window of ours has
+    // the focus; a desktop with a shortcut portal gives it to us everywhere.
+    if (IsWaylandSession())
+        BindPortalTrigger(this, ID_INSTANT);
     ServeSearch();
     return 0;
 }

@@ -16,7 +16,13 @@
 # StatusNotifierWatcher (sway's swaybar; bare kwin and mutter have none) the
 # tray icon is registered with it and evaluates the clipboard when
 # activated. Prints the trigger-to-popup times of 20 rounds.
+# The shortcut portal, whose real ones bind nothing here (Debian 12 has only
+# Plasma 5.27's, which answers with no shortcut): on kwin a stand-in that
+# binds, whose Activated shows the popup for the clipboard's expression; on
+# mutter a stand-in that answers as Plasma 5.27 does, and on sway none at
+# all, where brisko says once on standard error how to set a trigger up.
 # Usage: wayland.sh PATH/TO/brisko PATH/TO/x_probe [sway|kwin|mutter]
+#        [PATH/TO/fake_shortcut_portal]
 # Needs xwayland, wl-clipboard, dbus-x11, xdotool, x11-utils and python3;
 # for sway also sway, swaybar, foot and wtype; for kwin kwin-wayland; for
 # mutter mutter; for both python3-gi and gir1.2-gtk-3.0. The compositors
@@ -50,16 +56,22 @@ if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$stage" "$stage/bin" "$stage/libexec" "$stage/wayland.sh" "$stage/harness.sh" \
         "$stage/tree_placement.py" "$stage/focus_holder.py" "$stage/remote_keyboard.py" \
         "$stage/bin/brisko" "$stage/libexec/brisko" "$stage/bin/x_probe"
+    if [ -n "${4:-}" ]; then
+        cp "$4" "$stage/bin/fake_shortcut_portal"
+        chmod 755 "$stage/bin/fake_shortcut_portal"
+    fi
     status=0
     runuser -u "$test_user" -- env -i PATH="$PATH" HOME="/home/$test_user" LANG="${LANG:-C.UTF-8}" \
         TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" \
-        "$stage/wayland.sh" "$stage/bin/brisko" "$stage/bin/x_probe" "$compositor" || status=$?
+        "$stage/wayland.sh" "$stage/bin/brisko" "$stage/bin/x_probe" "$compositor" \
+        ${4:+"$stage/bin/fake_shortcut_portal"} || status=$?
     exit "$status"
 fi
 
 BRISKO=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 probe=$(readlink -f "$2")
+fake_portal=${4:+$(readlink -f "$4")}
 . "$here/harness.sh"
 
 harness_cleanup() {
@@ -187,6 +199,21 @@ elif watcher_items >/dev/null 2>&1; then
     has_tray=1
 fi
 
+# One portal case a compositor, all three in turn.
+case "$compositor" in
+kwin) portal=bind ;;
+mutter) portal=none ;;
+sway) portal= ;;
+esac
+if [ -n "$portal" ]; then
+    [ -n "$fake_portal" ] || fail "no stand-in portal given"
+    "$fake_portal" "$portal" >"$work/portal.out" 2>"$work/portal.err" &
+    pids+=($!)
+    await grep -qx ready "$work/portal.out" || fail "the stand-in portal did not start"
+fi
+# The line that says how to set a trigger up, when nothing was bound.
+setup_lines() { grep -c -- "--setup-trigger" "$work/brisko.err" || true; }
+
 echo "== brisko starts in the session on $compositor"
 "$BRISKO" >"$work/brisko.out" 2>"$work/brisko.err" &
 brisko_pid=$!
@@ -210,6 +237,28 @@ else
 fi
 floats_at_own_size() { [ "$(placement "$main")" = "floating $own_size" ]; }
 await floats_at_own_size || fail "$compositor holds the window as '$(placement "$main")', not floating at $own_size"
+
+if [ "$portal" = bind ]; then
+    echo "== the trigger is bound through the portal: F10 asked for"
+    portal_bound() { grep -qx 'BindShortcuts instant description=.* preferred_trigger=F10' "$work/portal.out"; }
+    await portal_bound || fail "no BindShortcuts of the trigger: $(tr '\n' '|' <"$work/portal.out")"
+    # The launcher entry's name before anything else: a portal with the
+    # registry takes a host program's app id only so.
+    [ "$(sed -n 2p "$work/portal.out")" = "Register brisko" ] \
+        || fail "the app id was not registered first: $(tr '\n' '|' <"$work/portal.out")"
+else
+    echo "== nothing bound ($([ "$portal" = none ] && echo "a portal that binds nothing" || echo "no portal")): said once"
+    told() { [ "$(setup_lines)" -ge 1 ]; }
+    await told || fail "brisko did not say how to set a trigger up"
+    # Why, as the user reads it; where xdg-desktop-portal is installed, the
+    # bus starts it, with no GlobalShortcuts for sway.
+    if [ "$portal" = none ]; then
+        whys=(-e '(the desktop bound no key for it)')
+    else
+        whys=(-e '(no desktop portal on the session bus)' -e '(the desktop portal has no GlobalShortcuts)')
+    fi
+    grep -qF "${whys[@]}" "$work/brisko.err" || fail "another reason: $(cat "$work/brisko.err")"
+fi
 
 # Items are registered as BUS_NAME/PATH; ours is the one whose bus name
 # belongs to brisko's process.
@@ -314,6 +363,16 @@ awk -v ms="$shown" 'BEGIN { exit !(ms >= 3950 && ms <= 4050) }' \
     || fail "the popup showed for $shown ms, not 4000 ± 50 (load $(cut -d' ' -f1 /proc/loadavg))"
 echo "popup shown for $shown ms (load $(cut -d' ' -f1 /proc/loadavg))"
 
+if [ "$portal" = bind ]; then
+    echo "== the portal's Activated shows the popup for the clipboard"
+    wl-copy -- '8*8' >/dev/null 2>&1 </dev/null
+    dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
+        org.brisko.test.FakePortal.Activate string:instant >/dev/null || fail "the stand-in portal did not activate"
+    triggers=$((triggers + 1))
+    await popup '8*8: 64' >/dev/null || fail "no popup after Activated"
+    expect_focus
+fi
+
 echo "== brisko --instant TEXT"
 "$BRISKO" --instant '10/4.0' 2>"$work/text.err" || fail "--instant TEXT: exit status $?"
 await popup '10/4.0: 2.5' >/dev/null || fail "no popup for --instant TEXT"
@@ -368,4 +427,9 @@ if [ "$compositor" != sway ]; then
     fi
 fi
 [ -s "$work/instant.err" ] && fail "brisko --instant complained: $(cat "$work/instant.err")"
+if [ "$portal" = bind ]; then
+    [ "$(setup_lines)" -eq 0 ] || fail "brisko asks for a trigger that is bound: $(cat "$work/brisko.err")"
+else
+    [ "$(setup_lines)" -eq 1 ] || fail "not once: $(cat "$work/brisko.err")"
+fi
 echo "all passed"
