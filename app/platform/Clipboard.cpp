@@ -37,19 +37,19 @@ struct FreeReply {
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
-QByteArray ReadQClipboard(bool* pText)
+QByteArray ReadQClipboard(QClipboard::Mode mode, bool* pText)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    const QMimeData* data = clipboard ? clipboard->mimeData(mode) : nullptr;
     *pText = data && data->hasText();
     return *pText ? data->text().toUtf8() : QByteArray();
 }
 
 } // namespace
 
-// A read of CLIPBOARD on an X connection of our own, so that waiting for
-// the owner never blocks Qt's connection: the request goes out, the answer
-// comes through a socket notifier. Text targets are asked in turn
+// A read of CLIPBOARD (or PRIMARY) on an X connection of our own, so that
+// waiting for the owner never blocks Qt's connection: the request goes out,
+// the answer comes through a socket notifier. Text targets are asked in turn
 // (UTF8_STRING, then STRING, then TEXT); large texts come in INCR chunks.
 // Only text is taken. Some owners answer every target with the one type
 // they hold (xclip does), an image as well as a text: a reply is judged by
@@ -57,8 +57,9 @@ QByteArray ReadQClipboard(bool* pText)
 // 8, or never written is no text.
 class CClipboard::CX11Reader {
 public:
-    CX11Reader(std::function<void(qsizetype)> progress, std::function<void(bool, const QByteArray&)> finish)
-        : m_progress(std::move(progress)), m_finish(std::move(finish)) {}
+    CX11Reader(const char* selection, std::function<void(qsizetype)> progress,
+               std::function<void(bool, const QByteArray&)> finish)
+        : m_selection(selection), m_progress(std::move(progress)), m_finish(std::move(finish)) {}
     ~CX11Reader() { Close(); }
 
     bool Start()
@@ -93,7 +94,7 @@ public:
 
 private:
     enum {
-        A_CLIPBOARD, A_UTF8_STRING, A_STRING, A_TEXT, A_TEXT_PLAIN_UTF8, A_TEXT_PLAIN, A_INCR, A_PROPERTY, A_COUNT
+        A_SELECTION, A_UTF8_STRING, A_STRING, A_TEXT, A_TEXT_PLAIN_UTF8, A_TEXT_PLAIN, A_INCR, A_PROPERTY, A_COUNT
     };
 
     bool Open()
@@ -112,9 +113,9 @@ private:
             xcb_disconnect(conn);
             return false;
         }
-        static const char* const names[A_COUNT] = { "CLIPBOARD", "UTF8_STRING", "STRING", "TEXT",
-                                                    "text/plain;charset=utf-8", "text/plain", "INCR",
-                                                    "BRISKO_CLIPBOARD" };
+        const char* const names[A_COUNT] = { m_selection, "UTF8_STRING", "STRING", "TEXT",
+                                             "text/plain;charset=utf-8", "text/plain", "INCR",
+                                             "BRISKO_CLIPBOARD" };
         xcb_intern_atom_cookie_t cookies[A_COUNT];
         for (int a = 0; a < A_COUNT; ++a)
             cookies[a] = xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(names[a])), names[a]);
@@ -136,7 +137,7 @@ private:
 
     void Request()
     {
-        xcb_convert_selection(m_pConn, m_window, m_atoms[A_CLIPBOARD], m_atoms[s_targets[m_nTarget]],
+        xcb_convert_selection(m_pConn, m_window, m_atoms[A_SELECTION], m_atoms[s_targets[m_nTarget]],
                               m_atoms[A_PROPERTY], XCB_CURRENT_TIME);
         xcb_flush(m_pConn);
     }
@@ -177,7 +178,7 @@ private:
         switch (event->response_type & 0x7f) {
         case XCB_SELECTION_NOTIFY: {
             const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-            if (notify->requestor != m_window || notify->selection != m_atoms[A_CLIPBOARD] || m_bIncr)
+            if (notify->requestor != m_window || notify->selection != m_atoms[A_SELECTION] || m_bIncr)
                 return;
             if (notify->property == XCB_ATOM_NONE) {
                 // No owner, or this target refused: try the next one.
@@ -273,6 +274,7 @@ private:
     static constexpr int s_targets[] = { A_UTF8_STRING, A_STRING, A_TEXT };
     static constexpr int TARGET_COUNT = static_cast<int>(std::size(s_targets));
 
+    const char* m_selection;     // the name of the selection read
     std::function<void(qsizetype)> m_progress;   // the bytes received so far
     std::function<void(bool, const QByteArray&)> m_finish;
     xcb_connection_t* m_pConn = nullptr;
@@ -286,10 +288,12 @@ private:
     QByteArray m_data;
 };
 
-CClipboard::CClipboard(QObject* parent)
-    : QObject(parent), m_waylandPaste(DefaultWaylandPaste()), m_nTimeoutMs(READ_TIMEOUT_MS), m_bReading(false),
-      m_pPaste(nullptr), m_pTimer(new QTimer(this))
+CClipboard::CClipboard(QObject* parent, QClipboard::Mode mode)
+    : QObject(parent), m_waylandPaste(DefaultWaylandPaste()), m_nTimeoutMs(READ_TIMEOUT_MS), m_mode(mode),
+      m_bReading(false), m_pPaste(nullptr), m_pTimer(new QTimer(this))
 {
+    if (mode == QClipboard::Selection && !m_waylandPaste.isEmpty())
+        m_waylandPaste << QStringLiteral("--primary");
     m_pTimer->setSingleShot(true);
     connect(m_pTimer, &QTimer::timeout, this, [this] { OnTimeout(); });
 }
@@ -409,12 +413,15 @@ void CClipboard::StartX11Read()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     // Our own clipboard and the offscreen platform's answer at once.
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !clipboard || clipboard->ownsClipboard()) {
+    const bool bOwn = clipboard && (m_mode == QClipboard::Selection ? clipboard->ownsSelection()
+                                                                    : clipboard->ownsClipboard());
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !clipboard || bOwn) {
         ReadDirect();
         return;
     }
     if (!m_pX11)
-        m_pX11 = std::make_unique<CX11Reader>([this](qsizetype nBytes) { OnProgress(nBytes); },
+        m_pX11 = std::make_unique<CX11Reader>(m_mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD",
+                                              [this](qsizetype nBytes) { OnProgress(nBytes); },
                                               [this](bool bText, const QByteArray& text) { Finish(bText, text); });
     if (!m_pX11->Start())
         ReadDirect();   // no X connection of our own: Qt's, as a last resort
@@ -423,7 +430,7 @@ void CClipboard::StartX11Read()
 void CClipboard::ReadDirect()
 {
     bool bText = false;
-    const QByteArray text = ReadQClipboard(&bText);
+    const QByteArray text = ReadQClipboard(m_mode, &bText);
     Finish(bText, text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
@@ -28,7 +29,9 @@ public:
     // An empty text is a text.
     typedef std::function<void(bool bText, const QByteArray& text)> ReadHandler;
 
-    explicit CClipboard(QObject* parent = nullptr);
+    // mode Selection reads the primary selection (X11), as the middle
+    // button pastes it.
+    explicit CClipboard(QObject* parent = nullptr, QClipboard::Mode mode = QClipboard::Clipboard);
     ~CClipboard() override;
 
     // Asks for a read; done runs once, possibly before this returns. While
@@ -72,6 +75,7 @@ private:
     void Finish(bool bText, const QByteArray& text);
     void OnTimeout();
 
+    QClipboard::Mode m_mode;
     std::vector<Request> m_reading;   // served by the pending read
     std::vector<Request> m_waiting;   // served by the read after it
     bool m_bReading;
