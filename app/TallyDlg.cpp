@@ -35,7 +35,7 @@
 CTallyDlg::CTallyDlg(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_dwCaptionStyle(0), m_bAutoDefine(0), m_bAskOnDefine(0), m_bUseVariables(0),
-      m_hIcon(LoadAppIcon()), m_bPinned(0), m_bAppActive(0),
+      m_hIcon(LoadAppIcon()), m_bPinned(0), m_bAppActive(0), m_selection(nullptr, QClipboard::Selection),
       m_pEditor(nullptr), m_pAnswer(nullptr), m_pDefaultButton(nullptr), m_pLoop(nullptr),
       m_nModalResult(IDCANCEL), m_bCreated(false), m_bDestroyed(false), m_bWantReturn(false), m_bVarListShown(false),
       m_bPinOnlyPaint(false), m_drag(this), m_pActivation(nullptr)
@@ -75,9 +75,16 @@ bool CTallyDlg::Create()
     if (OnCreate() < 0)
         return false;
     const DialogTemplate& t = *FindDialogTemplate(IDD_TALLY);
-    const QSize client = BuildDialog(this, t, ClientRect().topLeft());
+    const QSize client = BuildDialog(this, t, ClientRect().topLeft(),
+        [](const DialogItem& item, QWidget* parent) -> QWidget* {
+            return item.id == IDC_EXPR ? new CExprEdit(parent) : nullptr;
+        });
     resize(client + 2 * GetChromeMetrics().F);
-    m_pEditor = static_cast<QPlainTextEdit*>(GetDlgItem(this, IDC_EXPR));
+    m_pEditor = static_cast<CExprEdit*>(GetDlgItem(this, IDC_EXPR));
+    m_pEditor->SetPasteHandler([this](QClipboard::Mode mode, const QTextCursor& at) { OnEditorPaste(mode, at); });
+    m_pEditor->SetInsertGuard([this](const QString& text, const QTextCursor& at) {
+        return EditorTakes(text.toUtf8(), at);
+    });
     m_pAnswer = static_cast<QLineEdit*>(GetDlgItem(this, IDC_ANSWER));
     m_pDefaultButton = static_cast<QPushButton*>(GetDlgItem(this, ID_CALC_ALL));
     for (int nID : { ID_CALC_ALL, IDOK, ID_MENU }) {

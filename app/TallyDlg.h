@@ -3,6 +3,7 @@
 #include "ChromeDrag.h"
 #include "Clipboard.h"
 #include "EdgeFollower.h"
+#include "ExprEdit.h"
 #include "MainToolBar.h"
 #include "ResultTip.h"
 #include "TrayIcon.h"
@@ -129,6 +130,12 @@ private:
     // variables, changing none.
     std::string SearchEvaluate(const QByteArray& text);
     void OnOpenText();
+    // A paste asked in the editor: the clipboard (or the selection) is read
+    // as the commands read it, and its text goes in at when it fits.
+    void OnEditorPaste(QClipboard::Mode mode, const QTextCursor& at);
+    // Whether text may go in place of at's selection; when it may not, the
+    // answer field says why.
+    bool EditorTakes(const QByteArray& text, const QTextCursor& at);
 
     // Actions, menus and the tray (TallyDlgMenus.cpp)
     QAction* MakeAction(int nID, const char* text);
@@ -177,7 +184,8 @@ private:
 
     // The clipboard commands read through it; one read at a time.
     CClipboard m_clipboard;
-    QPlainTextEdit* m_pEditor;
+    CClipboard m_selection;        // the primary selection, for the middle button's paste
+    CExprEdit* m_pEditor;
     QLineEdit* m_pAnswer;
     QPushButton* m_pDefaultButton;
     CTrayIcon m_trayIcon;

@@ -9,6 +9,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 #include <cstdio>
@@ -36,6 +37,32 @@ bool FitsTheEditor(const QByteArray& text)
         p = lineEnd + 1;
     }
     return true;
+}
+
+// Whether text, put in place of [nStart, nEnd) of the editor's text, leaves
+// the editor as FitsTheEditor would have it: the lines the text makes, with
+// the rest of the lines it lands in, and the whole. Long lines elsewhere
+// were typed and refuse nothing.
+bool FitsTheEditorAt(const QString& editor, int nStart, int nEnd, const QByteArray& text)
+{
+    if (text.size() > MAX_EDITOR_TEXT)
+        return false;
+    const QStringView all(editor);
+    const qsizetype lineStart = nStart > 0 ? all.lastIndexOf(u'\n', nStart - 1) + 1 : 0;
+    qsizetype lineEnd = all.indexOf(u'\n', nEnd);
+    if (lineEnd < 0)
+        lineEnd = all.size();
+    const QByteArray lines = all.mid(lineStart, nStart - lineStart).toUtf8() + text
+                             + all.mid(nEnd, lineEnd - nEnd).toUtf8();
+    const qsizetype rest = all.left(lineStart).toUtf8().size() + all.mid(lineEnd).toUtf8().size();
+    return rest + lines.size() <= MAX_EDITOR_TEXT && FitsTheEditor(lines);
+}
+
+QByteArray TooLongNote(qsizetype nBytes)
+{
+    char note[200];
+    std::snprintf(note, sizeof note, LoadResString(IDS_CLIP_TOO_LONG), static_cast<long long>(nBytes));
+    return note;
 }
 
 } // namespace
@@ -66,14 +93,37 @@ void CTallyDlg::ClipInputText(const QByteArray& text)
     int nErrorPos;
     EvaluateText(text, nErrorPos);
     m_bAutoDefine = bAutoDefine;
-    if (FitsTheEditor(text)) {
+    if (FitsTheEditor(text))
         m_strExpr = text;
-    } else {
-        char note[200];
-        std::snprintf(note, sizeof note, LoadResString(IDS_CLIP_TOO_LONG), static_cast<long long>(text.size()));
-        m_strExpr = note;
-    }
+    else
+        m_strExpr = TooLongNote(text.size()) + LoadResString(IDS_CLIP_EVALUATED);
     UpdateData(false);
+}
+
+// Qt's paste would read the clipboard there and then, waiting for its owner
+// with the window frozen, and put in any length: a line of megabytes takes
+// seconds to lay out. Repeats while the read waits count once, as for the
+// commands.
+void CTallyDlg::OnEditorPaste(QClipboard::Mode mode, const QTextCursor& at)
+{
+    CClipboard& clipboard = mode == QClipboard::Selection ? m_selection : m_clipboard;
+    clipboard.ReadText(ID_EDIT_PASTE, [this, at](bool bText, const QByteArray& text) {
+        // A prompt may have opened meanwhile: its evaluation writes the
+        // editor back when it ends.
+        if (bText && !EvaluationSuspended() && EditorTakes(text, at))
+            m_pEditor->InsertAt(at, QString::fromUtf8(text));
+    });
+}
+
+// The editor is left as it was, caret and undo included; the note takes the
+// answer's place, where the window shows what it has to say.
+bool CTallyDlg::EditorTakes(const QByteArray& text, const QTextCursor& at)
+{
+    if (FitsTheEditorAt(m_pEditor->toPlainText(), at.selectionStart(), at.selectionEnd(), text))
+        return true;
+    m_strAnswer = TooLongNote(text.size());
+    SetControlText(m_pAnswer, m_strAnswer);
+    return false;
 }
 
 void CTallyDlg::OnClipOutput()

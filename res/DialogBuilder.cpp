@@ -24,12 +24,23 @@ bool IsClass(const DialogItem& item, const char* name)
     return qstricmp(item.className, name) == 0;
 }
 
-QWidget* MakeControl(const DialogItem& item, QWidget* parent)
+// The caller's control when it made one of class T (or a subclass), a new T
+// when it made none; nullptr when it made one of another class.
+template <typename T> T* ControlOf(QWidget* made, QWidget* parent)
+{
+    return made ? qobject_cast<T*>(made) : new T(parent);
+}
+
+// made is the caller's own control for the item, or nullptr. One of a class
+// the builder knows is set up as the builder's own would be.
+QWidget* MakeControl(const DialogItem& item, QWidget* parent, QWidget* made)
 {
     const QString text = QString::fromUtf8(item.text);
     if (IsClass(item, "EDIT")) {
         if (item.style & ES_MULTILINE) {
-            auto* edit = new QPlainTextEdit(parent);
+            auto* edit = ControlOf<QPlainTextEdit>(made, parent);
+            if (!edit)
+                return made;
             // Only the bars the style names show: without one the text still
             // scrolls with the caret. ES_AUTOHSCROLL keeps a long line unwrapped.
             edit->setLineWrapMode((item.style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
@@ -41,27 +52,38 @@ QWidget* MakeControl(const DialogItem& item, QWidget* parent)
                 edit->setFrameShape(QFrame::NoFrame);
             return edit;
         }
-        auto* edit = new QLineEdit(text, parent);
+        auto* edit = ControlOf<QLineEdit>(made, parent);
+        if (!edit)
+            return made;
+        edit->setText(text);
         edit->setFrame(item.style & WS_BORDER);
         return edit;
     }
     if (IsClass(item, "BUTTON")) {
-        auto* button = new QPushButton(text, parent);
+        auto* button = ControlOf<QPushButton>(made, parent);
+        if (!button)
+            return made;
+        button->setText(text);
         button->setDefault(item.style & BS_DEFPUSHBUTTON);
         return button;
     }
     if (IsClass(item, "STATIC")) {
-        auto* label = new QLabel(text, parent);
+        auto* label = ControlOf<QLabel>(made, parent);
+        if (!label)
+            return made;
+        label->setText(text);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     }
     if (IsClass(item, "SysListView32")) {
-        auto* list = new QTreeWidget(parent);
+        auto* list = ControlOf<QTreeWidget>(made, parent);
+        if (!list)
+            return made;
         list->setRootIsDecorated(false);
         list->setAccessibleName(text);
         return list;
     }
-    return new QWidget(parent);
+    return made ? made : new QWidget(parent);
 }
 
 } // namespace
@@ -100,9 +122,7 @@ QSize BuildDialog(QWidget* dialog, const DialogTemplate& t, QPoint origin, const
     const DialogUnits units = DialogUnits::Of(font);
     for (int n = 0; n < t.count; ++n) {
         const DialogItem& item = t.items[n];
-        QWidget* control = factory ? factory(item, dialog) : nullptr;
-        if (!control)
-            control = MakeControl(item, dialog);
+        QWidget* control = MakeControl(item, dialog, factory ? factory(item, dialog) : nullptr);
         control->setProperty(s_idProperty, item.id);
         control->setObjectName(QStringLiteral("ctrl%1").arg(item.id));
         control->setGeometry(units.Rect(item.x, item.y, item.cx, item.cy).translated(origin));

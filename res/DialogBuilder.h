@@ -29,7 +29,10 @@ struct DialogUnits {
     QSize Size(int cx, int cy) const;
 };
 
-// Makes a control of a class the builder does not know, or returns nullptr.
+// Makes the control of an item itself, or returns nullptr for the builder's
+// own. One of a class the builder knows (a subclass of the widget it would
+// make) is then set up as the builder's own; one of a class it does not
+// know is taken as it is.
 typedef std::function<QWidget*(const DialogItem& item, QWidget* parent)> ControlFactory;
 
 // Builds the layout's controls into dialog, in template order (which is the

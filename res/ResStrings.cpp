@@ -19,9 +19,10 @@ const StringEntry s_strings[] = {
     { IDS_NAME_EXPR,    "式のエディタ" },
     { IDS_NAME_ANSWER,  "計算結果" },
     { IDS_NAME_TOOLBAR, "ツールバー" },
-    { IDS_CLIP_TOO_LONG, "# クリップボードのテキスト (%lld バイト) は長すぎるため表示しません。全体を計算しました。" },
+    { IDS_CLIP_TOO_LONG, "# テキスト (%lld バイト) は長すぎるため式のエディタに入れません。" },
     { IDS_CANNOT_START, "起動できません。" },
     { IDS_SEARCH_OPEN,  "式のエディタで開く" },
+    { IDS_CLIP_EVALUATED, "全体を計算しました。" },
 };
 
 } // namespace

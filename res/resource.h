@@ -23,6 +23,7 @@
 #define ID_MENU             32787   // the "ﾒﾆｭｰ" button
 #define ID_HELP_CONTENTS    32788
 #define ID_OPEN_TEXT        32789   // from the desktop's launcher: its text into the editor, the window shown
+#define ID_EDIT_PASTE       57637   // the editor's paste: no command, it asks for clipboard reads as one
 #define ID_APP_ABOUT        57664
 #define ID_HELP             57670   // the desktop's own help request; no control here sends it
 
@@ -58,6 +59,7 @@
 #define IDS_NAME_EXPR       105
 #define IDS_NAME_ANSWER     106
 #define IDS_NAME_TOOLBAR    107
-#define IDS_CLIP_TOO_LONG   109     // clipboard input too long to show; a printf format of its size
+#define IDS_CLIP_TOO_LONG   109     // a text too long for the editor, not put in; a printf format of its size
 #define IDS_CANNOT_START    110     // the start is refused for a reason other than a running copy
 #define IDS_SEARCH_OPEN     111     // the desktop launcher's action that opens an answer's expression
+#define IDS_CLIP_EVALUATED  112     // after IDS_CLIP_TOO_LONG from clipboard input, evaluated all the same

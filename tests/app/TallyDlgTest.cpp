@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -39,6 +40,9 @@
 #include <QtTest>
 
 namespace {
+
+// The ways to paste into the editor.
+enum class Paste { CtrlV, ShiftInsert, Menu };
 
 // A key as Qt Test sends it, from the text the key table holds.
 void SendKeys(QWidget* widget, const QString& portable)
@@ -730,9 +734,106 @@ private slots:
             QVERIFY(m_editor->toPlainText().toUtf8() == text);
             return;
         }
-        const QString note = QString::asprintf(LoadResString(IDS_CLIP_TOO_LONG), static_cast<long long>(text.size()));
+        const QString note = QString::asprintf(LoadResString(IDS_CLIP_TOO_LONG), static_cast<long long>(text.size()))
+                             + QString::fromUtf8(LoadResString(IDS_CLIP_EVALUATED));
         QCOMPARE(m_editor->toPlainText(), note);
         QVERIFY(note.contains(QString::number(text.size())));
+    }
+
+    // The editor holds "10/4" as typed, the "4" selected or not: a paste
+    // replaces the selection and joins the rest of its line. One that
+    // leaves the editor as clipboard input would not show it is refused
+    // whole.
+    void pasteGoesInOnlyWhenItFits_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("Ctrl+V, short") << int(Paste::CtrlV) << true << QByteArray("2*3") << true;
+        QTest::newRow("Ctrl+V at the caret, short") << int(Paste::CtrlV) << false << QByteArray("*3") << true;
+        QTest::newRow("Shift+Insert, short") << int(Paste::ShiftInsert) << true << QByteArray("2*3") << true;
+        QTest::newRow("context menu, short") << int(Paste::Menu) << true << QByteArray("2*3") << true;
+        QTest::newRow("Ctrl+V, its line joined to 10000 bytes")
+            << int(Paste::CtrlV) << true << "1" + QByteArray("+1").repeated(4998) << true;
+        QTest::newRow("Ctrl+V, its line joined to 10001 bytes")
+            << int(Paste::CtrlV) << true << QByteArray("+1").repeated(4999) << false;
+        QTest::newRow("Ctrl+V, 1000003 bytes in short lines")
+            << int(Paste::CtrlV) << true << "1" + QByteArray("\n+1").repeated(333334) << false;
+        QTest::newRow("Shift+Insert, a line of 100001 bytes")
+            << int(Paste::ShiftInsert) << true << "1" + QByteArray("+1").repeated(50000) << false;
+        QTest::newRow("context menu, a line of 100001 bytes")
+            << int(Paste::Menu) << true << "1" + QByteArray("+1").repeated(50000) << false;
+    }
+    void pasteGoesInOnlyWhenItFits()
+    {
+        QFETCH(int, way);
+        QFETCH(bool, selected);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, fits);
+        m_editor->setFocus();
+        QTest::keyClicks(m_editor, QStringLiteral("10/4"));
+        if (selected)
+            QTest::keyClick(m_editor, Qt::Key_Left, Qt::ShiftModifier);
+        const int undoSteps = m_editor->document()->availableUndoSteps();
+        QApplication::clipboard()->setText(QString::fromUtf8(text));
+        if (way == int(Paste::CtrlV)) {
+            QTest::keyClick(m_editor, Qt::Key_V, Qt::ControlModifier);
+        } else if (way == int(Paste::ShiftInsert)) {
+            QTest::keyClick(m_editor, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            QScopedPointer<QMenu> menu(m_editor->createStandardContextMenu());
+            QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+            QVERIFY(paste && paste->isEnabled());
+            paste->trigger();
+        }
+        if (fits) {
+            QTRY_COMPARE(m_editor->toPlainText().toUtf8(), (selected ? "10/" : "10/4") + text);
+            QCOMPARE(m_editor->textCursor().position(), m_editor->toPlainText().size());
+            QVERIFY(m_answer->text().isEmpty());
+            QTest::keyClick(m_editor, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(m_editor->toPlainText(), QStringLiteral("10/4"));
+            return;
+        }
+        const QString note = QString::asprintf(LoadResString(IDS_CLIP_TOO_LONG), static_cast<long long>(text.size()));
+        QTRY_COMPARE(m_answer->text(), note);
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("10/4"));
+        QCOMPARE(m_editor->textCursor().selectedText(), selected ? QStringLiteral("4") : QString());
+        QCOMPARE(m_editor->document()->availableUndoSteps(), undoSteps);
+    }
+
+    // Dropped at the end of "10/4". A refused drop is not taken, so that a
+    // source moving its text keeps it.
+    void dropGoesInOnlyWhenItFits_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("short") << QByteArray("+1") << true;
+        QTest::newRow("a line of 10001 bytes") << "+" + QByteArray("+1").repeated(5000) << false;
+    }
+    void dropGoesInOnlyWhenItFits()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, fits);
+        m_editor->setPlainText(QStringLiteral("10/4"));
+        QMimeData data;
+        data.setText(QString::fromUtf8(text));
+        QTextCursor atEnd(m_editor->document());
+        atEnd.movePosition(QTextCursor::End);
+        const QPoint end = m_editor->cursorRect(atEnd).center();
+        QDragEnterEvent enter(end, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_editor->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(end, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_editor->viewport(), &drop);
+        QCOMPARE(drop.isAccepted(), fits);
+        if (fits) {
+            QCOMPARE(m_editor->toPlainText().toUtf8(), "10/4" + text);
+            return;
+        }
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("10/4"));
+        QCOMPARE(m_answer->text(),
+                 QString::asprintf(LoadResString(IDS_CLIP_TOO_LONG), static_cast<long long>(text.size())));
     }
 
     void instantEvaluateShowsTheTextGiven()
