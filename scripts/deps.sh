@@ -22,8 +22,10 @@ brisko_install_deps() {
 
 # What building Brisko needs.
 # qt6-translations-l10n: Qt's own texts (font dialog, context menus) in Japanese.
+# libwayland-dev, libwayland-bin (wayland-scanner): the Wayland clipboard read directly.
 BRISKO_BUILD_DEPS=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libxcb1-dev libfontconfig-dev libgtest-dev
-                   libgmock-dev libbenchmark-dev libxcb-xtest0-dev fonts-noto-cjk qt6-translations-l10n)
+                   libgmock-dev libbenchmark-dev libxcb-xtest0-dev libwayland-dev libwayland-bin fonts-noto-cjk
+                   qt6-translations-l10n)
 # What the tests need beyond that: the sanitizer and fuzzing runtimes,
 # /usr/bin/time for the peak memory of a large input, and gsettings with
 # GNOME's shortcut schemas for the shortcut set-up.

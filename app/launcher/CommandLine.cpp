@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "BriskoVersion.h"
+#include "DataControl.h"
 #include "TriggerSetup.h"
 #include "VigilClient.h"
 #include "VigilProtocol.h"
@@ -30,24 +31,52 @@ const char* const s_usage =
     "                    take that shortcut away again\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
-    "In a Wayland session --instant reads the clipboard through wl-paste\n"
-    "(wl-clipboard). --instant and --show give up after 2 s when the running\n"
-    "copy does not answer. Exit status 0 when the copy took the request or\n"
-    "the clipboard holds no text; 1 otherwise, with the reason (wl-paste's\n"
-    "own when it could not read the clipboard).\n"
+    "In a Wayland session --instant reads the clipboard from the compositor,\n"
+    "through wl-paste (wl-clipboard) where it offers no data-control protocol\n"
+    "(GNOME). --instant and --show give up after 2 s when the running copy\n"
+    "does not answer. Exit status 0 when the copy took the request or the\n"
+    "clipboard holds no text; 1 otherwise, with the reason (wl-paste's own\n"
+    "when it could not read the clipboard).\n"
     "--setup-trigger: exit status 0 once set up or removed; 1 when it could\n"
     "not be (the key taken, the desktop unknown or set up by hand, a program\n"
     "missing), with the reason; 2 for a KEY it cannot read.\n";
+
+// The compositor's clipboard: on a connection of our own where it offers
+// data-control, without starting a process; through wl-paste where it does
+// not (mutter) or cannot be reached, and wl-paste then says why. *direct
+// tells which read it was.
+WaylandClipboard ReadCompositorClipboard(std::string* text, std::string* why, bool* direct)
+{
+    *direct = true;
+    switch (ReadDataControlClipboard(text, why, 1000, VIGIL_MAX_TEXT)) {
+    case DC_TEXT:
+        return WC_TEXT;
+    case DC_NO_TEXT:
+        return WC_NO_TEXT;
+    case DC_FAILED:
+        return WC_FAILED;
+    case DC_TOO_LONG:
+        return WC_TOO_LONG;
+    case DC_NO_ANSWER:
+        return WC_NO_ANSWER;
+    case DC_UNAVAILABLE:
+    case DC_PENDING:
+        break;
+    }
+    *direct = false;
+    return ReadWaylandClipboard(text, why, 1000);
+}
 
 // `brisko --instant [TEXT]`: a short-lived client of the running copy.
 int SendInstant(const char* text)
 {
     std::string error;
     std::string clipboard;
+    bool direct = false;
     if (!text && IsWaylandSession()) {
         // X clients of a Wayland session see a stale clipboard until an X
         // window gets the focus: read it from the compositor here instead.
-        switch (ReadWaylandClipboard(&clipboard, &error, 1000)) {
+        switch (ReadCompositorClipboard(&clipboard, &error, &direct)) {
         case WC_TEXT:
             text = clipboard.c_str();
             break;
@@ -56,7 +85,8 @@ int SendInstant(const char* text)
             std::fputs("brisko: the clipboard holds no text\n", stderr);
             return 0;
         case WC_FAILED:
-            std::fprintf(stderr, "brisko: cannot read the clipboard: wl-paste: %s\n", error.c_str());
+            std::fprintf(stderr, "brisko: cannot read the clipboard: %s%s\n", direct ? "" : "wl-paste: ",
+                         error.c_str());
             return 1;
         case WC_NO_ANSWER:
             std::fputs("brisko: the program that owns the clipboard does not hand it over\n", stderr);
