@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -275,6 +276,7 @@ private slots:
         QTest::newRow("hexadecimal is no number") << "0x10" << 0.0;
         QTest::newRow("infinity is no word") << "inf" << 0.0;
         QTest::newRow("sign alone") << "-" << 0.0;
+        QTest::newRow("sign on a zero") << "-0" << -0.0;
     }
     void inputReadsLikeAtof()
     {
@@ -297,6 +299,7 @@ private slots:
         QCOMPARE(g_varTable.Lookup("v", v), 1);
         QCOMPARE(v.tag, CV_REAL);
         QCOMPARE(v.d, value);
+        QCOMPARE(std::signbit(v.d), std::signbit(value));   // -0.0 compares equal to 0.0
     }
 
     void doubleClickEditsTheFirstSelectedRow()
