@@ -235,6 +235,9 @@ TEST(RuntimeDir, CacheDirectoryOnlyWhereNoOtherUserCanChangeTheWay)
         { "XDG_RUNTIME_DIR in a directory anyone can write: the cache instead",
           [](const std::string& s) { Dir(s + "/open", 0777); Dir(s + "/open/run", 0700); },
           "@", "@/cache", "@/open/run", "@/cache/brisko", "" },
+        { "XDG_RUNTIME_DIR its group can enter: the cache instead",
+          [](const std::string& s) { Dir(s + "/run", 0770); },
+          "@", "@/cache", "@/run", "@/cache/brisko", "" },
     };
     RunDirCases(cases, std::size(cases));
 }
