@@ -166,6 +166,8 @@ private slots:
         // on the right character.
         QTest::newRow("after non-ASCII") << QString::fromUtf8("# 日本語\n1/0+5") << 10 << 11;
         QTest::newRow("on a non-ASCII character") << QString::fromUtf8("1/0+日") << 4 << 5;
+        // Four bytes, and two units of the editor's UTF-16 text.
+        QTest::newRow("after a character beyond U+FFFF") << QString::fromUtf8("# 😀\n1/0+5") << 9 << 10;
     }
     void wholeTextSelection()
     {
