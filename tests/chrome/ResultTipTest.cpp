@@ -346,6 +346,32 @@ private slots:
         QCOMPARE(m_tip->grab().toImage(), before);
     }
 
+    // 32 new characters bring the drop; one fewer leaves the fonts loaded.
+    void fontCachesGoOnceEnoughNewCharactersCame_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("one short") << 31 << false;
+        QTest::newRow("enough") << 32 << true;
+    }
+    void fontCachesGoOnceEnoughNewCharactersCame()
+    {
+        QFETCH(int, characters);
+        QFETCH(bool, dropped);
+        m_tip->SetText(QStringLiteral("変数+1: エラー"));
+        const QPoint pointer(400, 300);
+        m_tip->ShowAt(&pointer);
+        TrimFontCaches();   // counts from no character seen
+        m_tip->grab();
+        if (MappedFontFiles() == 0)
+            QSKIP("the fonts are not files mapped into memory here");
+        for (int k = 0; k < characters; ++k)
+            NoteTextShown(QString(QChar(0x4e00 + k)));
+        QTest::qWait(1500);   // longer than the drop waits
+        QTRY_COMPARE_WITH_TIMEOUT(MappedFontFiles() == 0, dropped, 5000);
+        TrimFontCaches();   // the next test counts afresh
+    }
+
 private:
     static int MappedFontFiles()
     {
