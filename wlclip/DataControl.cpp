@@ -46,9 +46,9 @@ struct CDataControlRead::Offer {
 
 // The protocol's listeners, C callbacks that hand each event to the read.
 struct DataControlListeners {
-    static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
+    static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
     {
-        static_cast<CDataControlRead*>(data)->OnGlobal(registry, name, interface);
+        static_cast<CDataControlRead*>(data)->OnGlobal(registry, name, interface, version);
     }
     static void GlobalRemove(void*, wl_registry*, uint32_t) {}
     static void Done(void* data, wl_callback*, uint32_t) { static_cast<CDataControlRead*>(data)->OnSynced(); }
@@ -58,14 +58,17 @@ struct DataControlListeners {
     }
     static void Selection(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer)
     {
-        static_cast<CDataControlRead*>(data)->OnSelection(offer);
+        static_cast<CDataControlRead*>(data)->OnSelection(offer, false);
     }
     static void Finished(void* data, zwlr_data_control_device_v1*)
     {
         static_cast<CDataControlRead*>(data)->OnFinished();
     }
-    // Bound at version 1, the device never sends it.
-    static void PrimarySelection(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {}
+    // Only a manager bound at version 2 sends it.
+    static void PrimarySelection(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer)
+    {
+        static_cast<CDataControlRead*>(data)->OnSelection(offer, true);
+    }
     static void OfferType(void* data, zwlr_data_control_offer_v1*, const char* type)
     {
         auto* offer = static_cast<CDataControlRead::Offer*>(data);
@@ -88,7 +91,9 @@ const zwlr_data_control_device_v1_listener DataControlListeners::s_device = { Da
                                                                              PrimarySelection };
 const zwlr_data_control_offer_v1_listener DataControlListeners::s_offer = { OfferType };
 
-CDataControlRead::CDataControlRead(std::size_t nMaxBytes) : m_nMaxBytes(nMaxBytes) {}
+CDataControlRead::CDataControlRead(std::size_t nMaxBytes, bool bPrimary) : m_nMaxBytes(nMaxBytes), m_bPrimary(bPrimary)
+{
+}
 
 CDataControlRead::~CDataControlRead()
 {
@@ -207,15 +212,17 @@ void CDataControlRead::Sync()
     wl_callback_add_listener(m_pSync, &DataControlListeners::s_sync, this);
 }
 
-void CDataControlRead::OnGlobal(wl_registry* registry, unsigned name, const char* interface)
+void CDataControlRead::OnGlobal(wl_registry* registry, unsigned name, const char* interface, unsigned version)
 {
-    // Version 1 of each is all it needs; the first seat is the one wl-paste
-    // reads too.
+    // Version 1 of each is all the clipboard needs, and spares the primary
+    // selection's events; the first seat is the one wl-paste reads too.
+    const unsigned wanted = m_bPrimary ? 2 : 1;
     if (!m_pSeat && std::strcmp(interface, wl_seat_interface.name) == 0)
         m_pSeat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    else if (!m_pManager && std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0)
+    else if (!m_pManager && std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0
+             && version >= wanted)
         m_pManager = static_cast<zwlr_data_control_manager_v1*>(
-            wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+            wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, wanted));
 }
 
 void CDataControlRead::OnSynced()
@@ -228,7 +235,8 @@ void CDataControlRead::OnSynced()
             return;
         }
         // A new device is told the selection at once; the round trip after
-        // it tells a compositor that says nothing of an empty clipboard.
+        // it tells a compositor that says nothing of an empty clipboard (or
+        // has no primary selection).
         m_pDevice = zwlr_data_control_manager_v1_get_data_device(m_pManager, m_pSeat);
         zwlr_data_control_device_v1_add_listener(m_pDevice, &DataControlListeners::s_device, this);
         Sync();
@@ -244,10 +252,10 @@ void CDataControlRead::OnDataOffer(zwlr_data_control_offer_v1* proxy)
     zwlr_data_control_offer_v1_add_listener(proxy, &DataControlListeners::s_offer, offer);
 }
 
-void CDataControlRead::OnSelection(zwlr_data_control_offer_v1* proxy)
+void CDataControlRead::OnSelection(zwlr_data_control_offer_v1* proxy, bool bPrimary)
 {
     // A newer copy while the first is coming: the one asked for is read.
-    if (m_result != DC_PENDING || m_pipe >= 0)
+    if (bPrimary != m_bPrimary || m_result != DC_PENDING || m_pipe >= 0)
         return;
     const Offer* offer = m_pOffers;
     while (offer && (!proxy || offer->pProxy != proxy))
@@ -280,11 +288,11 @@ void CDataControlRead::AskOwner(const Offer& offer)
 }
 
 DataControlResult ReadDataControlClipboard(std::string* text, std::string* why, int timeoutMs,
-                                           std::size_t nMaxBytes)
+                                           std::size_t nMaxBytes, bool bPrimary)
 {
     text->clear();
     why->clear();
-    CDataControlRead read(nMaxBytes);
+    CDataControlRead read(nMaxBytes, bPrimary);
     const long long deadline = NowMs() + timeoutMs;
     DataControlResult result = read.Start();
     while (result == DC_PENDING) {

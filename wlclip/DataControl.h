@@ -31,10 +31,11 @@ enum DataControlResult {
 // offer, pick a text type, receive it through a pipe. It waits only on
 // Fd(), and Step() never blocks, so that an event loop can drive it; the
 // deadline is the caller's. The destructor gives up and destroys
-// everything, the connection last.
+// everything, the connection last. bPrimary reads the primary selection
+// instead (version 2 of the manager; without it, DC_UNAVAILABLE).
 class CDataControlRead {
 public:
-    explicit CDataControlRead(std::size_t nMaxBytes);
+    explicit CDataControlRead(std::size_t nMaxBytes, bool bPrimary = false);
     ~CDataControlRead();
     CDataControlRead(const CDataControlRead&) = delete;
     CDataControlRead& operator=(const CDataControlRead&) = delete;
@@ -60,13 +61,14 @@ private:
     void Sync();
     void AskOwner(const Offer& offer);
 
-    void OnGlobal(wl_registry* registry, unsigned name, const char* interface);
+    void OnGlobal(wl_registry* registry, unsigned name, const char* interface, unsigned version);
     void OnDataOffer(zwlr_data_control_offer_v1* proxy);
-    void OnSelection(zwlr_data_control_offer_v1* proxy);
+    void OnSelection(zwlr_data_control_offer_v1* proxy, bool bPrimary);
     void OnFinished();
     void OnSynced();
 
     std::size_t m_nMaxBytes;
+    bool m_bPrimary;                  // the primary selection, not the clipboard
     wl_display* m_pDisplay = nullptr;
     wl_registry* m_pRegistry = nullptr;
     wl_seat* m_pSeat = nullptr;
@@ -85,4 +87,4 @@ private:
 // for DC_TEXT, the reason in *why for DC_FAILED (also when the compositor
 // itself does not answer in time). Never DC_PENDING.
 DataControlResult ReadDataControlClipboard(std::string* text, std::string* why, int timeoutMs,
-                                           std::size_t nMaxBytes);
+                                           std::size_t nMaxBytes, bool bPrimary = false);

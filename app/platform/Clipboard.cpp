@@ -1,5 +1,6 @@
 #include "Clipboard.h"
 
+#include "DataControl.h"
 #include "Session.h"
 
 #include <QClipboard>
@@ -289,8 +290,9 @@ private:
 };
 
 CClipboard::CClipboard(QObject* parent, QClipboard::Mode mode)
-    : QObject(parent), m_waylandPaste(DefaultWaylandPaste()), m_nTimeoutMs(READ_TIMEOUT_MS), m_mode(mode),
-      m_bReading(false), m_pPaste(nullptr), m_pTimer(new QTimer(this))
+    : QObject(parent), m_waylandPaste(DefaultWaylandPaste()), m_bDataControl(!m_waylandPaste.isEmpty()),
+      m_nTimeoutMs(READ_TIMEOUT_MS), m_mode(mode), m_bReading(false), m_pDataNotifier(nullptr), m_pPaste(nullptr),
+      m_pTimer(new QTimer(this))
 {
     if (mode == QClipboard::Selection && !m_waylandPaste.isEmpty())
         m_waylandPaste << QStringLiteral("--primary");
@@ -333,7 +335,9 @@ void CClipboard::StartRead()
     m_pTimer->start(m_nTimeoutMs);
     // In a Wayland session our own X selection is no sign of what the
     // compositor holds now: another program may have copied since.
-    if (!m_waylandPaste.isEmpty())
+    if (!m_waylandPaste.isEmpty() && m_bDataControl)
+        StartDataControl();
+    else if (!m_waylandPaste.isEmpty())
         StartWaylandPaste();
     else
         StartX11Read();
@@ -350,6 +354,7 @@ void CClipboard::CancelRead()
 void CClipboard::StopRead()
 {
     m_pTimer->stop();
+    StopDataControl();
     if (m_pPaste) {
         QProcess* paste = m_pPaste;
         m_pPaste = nullptr;
@@ -364,6 +369,64 @@ void CClipboard::StopRead()
     }
     if (m_pX11)
         m_pX11->Close();
+}
+
+// No process: each step runs when the compositor's socket, then the
+// owner's pipe, has something to read, and none waits.
+void CClipboard::StartDataControl()
+{
+    m_pDataControl = std::make_unique<CDataControlRead>(static_cast<std::size_t>(MAX_TEXT_BYTES),
+                                                        m_mode == QClipboard::Selection);
+    OnDataControl(m_pDataControl->Start());
+}
+
+void CClipboard::OnDataControl(int nResult)
+{
+    switch (nResult) {
+    case DC_PENDING: {
+        const int fd = m_pDataControl->Fd();
+        if (!m_pDataNotifier || m_pDataNotifier->socket() != fd) {
+            if (m_pDataNotifier) {
+                m_pDataNotifier->setEnabled(false);
+                m_pDataNotifier->deleteLater();   // possibly inside its own signal
+            }
+            m_pDataNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+            connect(m_pDataNotifier, &QSocketNotifier::activated, this,
+                    [this] { OnDataControl(m_pDataControl->Step()); });
+        }
+        if (m_pDataControl->IsReceiving())
+            OnProgress(static_cast<qsizetype>(m_pDataControl->Text().size()));
+        return;
+    }
+    case DC_TEXT: {
+        const std::string& text = m_pDataControl->Text();
+        const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+        StopDataControl();
+        Finish(true, bytes);
+        return;
+    }
+    case DC_UNAVAILABLE:
+        // No data-control (mutter) or no compositor to reach: wl-paste,
+        // which falls back to the X clipboard in turn.
+        StopDataControl();
+        StartWaylandPaste();
+        return;
+    default:
+        // No text, too long, or the pipe broke: no text, as from wl-paste.
+        StopDataControl();
+        Finish(false, QByteArray());
+        return;
+    }
+}
+
+void CClipboard::StopDataControl()
+{
+    if (m_pDataNotifier) {
+        m_pDataNotifier->setEnabled(false);
+        m_pDataNotifier->deleteLater();   // possibly inside its own signal
+        m_pDataNotifier = nullptr;
+    }
+    m_pDataControl.reset();
 }
 
 void CClipboard::StartWaylandPaste()

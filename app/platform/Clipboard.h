@@ -10,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+class CDataControlRead;
 class QProcess;
+class QSocketNotifier;
 class QTimer;
 
 // The desktop clipboard in plain text, UTF-8 on this side.
@@ -48,10 +50,12 @@ public:
 
     // In a Wayland session the X clipboard that XWayland offers can be stale
     // until an X window has the focus: the compositor's clipboard is read
-    // through this command (wl-paste) instead. Empty: not a Wayland session.
-    // When the program is missing or cannot reach the compositor, the X
-    // clipboard is read.
+    // instead, on a connection of our own through its data-control protocol
+    // (m_bDataControl), else through this command (wl-paste). Empty: not a
+    // Wayland session. When the program is missing or cannot reach the
+    // compositor, the X clipboard is read.
     QStringList m_waylandPaste;
+    bool m_bDataControl;     // try data-control first; where none is offered (mutter), wl-paste
     int m_nTimeoutMs;        // for the answer to begin; each byte received adds to it
 
     // The wl-paste command line when WAYLAND_DISPLAY is set and the windows
@@ -66,6 +70,9 @@ private:
     };
 
     void StartRead();
+    void StartDataControl();
+    void OnDataControl(int nResult);
+    void StopDataControl();
     void StartWaylandPaste();
     void OnPasteFinished(int nExitCode, bool bCrashed);
     void StartX11Read();
@@ -81,6 +88,8 @@ private:
     bool m_bReading;
     QElapsedTimer m_readClock;        // since the pending read was asked
     std::unique_ptr<CX11Reader> m_pX11;
+    std::unique_ptr<CDataControlRead> m_pDataControl;   // the read through data-control, while one runs
+    QSocketNotifier* m_pDataNotifier;                   // on the descriptor it waits for
     QProcess* m_pPaste;      // the running wl-paste, while one runs
     QTimer* m_pTimer;        // the pending read's deadline
 };

@@ -1,6 +1,7 @@
 // The clipboard layer's reads. Under any platform: the Wayland way through a
 // stand-in for wl-paste (its answers, its failures, its falling back to the
-// X clipboard, a hung one, one that trickles). Under xcb (run on Xvfb by
+// X clipboard, a hung one, one that trickles). In a Wayland session of
+// data_control.sh: the compositor's clipboard through data-control. Under xcb (run on Xvfb by
 // clipboard_x.sh): the X way against real owners: xclip with UTF8_STRING or
 // only STRING, a large text in INCR chunks, no owner, an owner that never
 // answers, one that trickles, and owners whose answers are not text (an
@@ -397,7 +398,125 @@ private slots:
         QCOMPARE(value, QByteArray("8+8"));
     }
 
+    // Against a compositor with data-control (run by data_control.sh on sway
+    // and kwin): the clipboard read on a connection of our own, wl-paste run
+    // only where no compositor answers, the handler called from the event
+    // loop, never inside ReadText.
+    void dataControl_data()
+    {
+        QTest::addColumn<QString>("owner");         // "wl-copy", or the fake owner's mode
+        QTest::addColumn<QStringList>("args");      // its arguments
+        QTest::addColumn<QByteArray>("input");      // wl-copy's standard input
+        QTest::addColumn<QByteArray>("display");    // WAYLAND_DISPLAY; empty: the session's
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("pasted");           // whether the wl-paste stand-in ran
+        const QByteArray none;
+        QTest::newRow("a text") << "wl-copy" << QStringList{ "--", "2*3" } << none << none << true
+                                << QByteArray("2*3") << false;
+        QTest::newRow("bytes as copied: CR LF, Japanese")
+            << "wl-copy" << QStringList() << QByteArray("1+\r\n2 # \xe6\x97\xa5") << none << true
+            << QByteArray("1+\r\n2 # \xe6\x97\xa5") << false;
+        QTest::newRow("an image: no text")
+            << "wl-copy" << QStringList{ "--type", "image/png" } << Png() << none << false << none << false;
+        QTest::newRow("cleared: no text") << "wl-copy" << QStringList{ "--clear" } << none << none << false << none
+                                          << false;
+        QTest::newRow("an owner that never writes: no text")
+            << "stall" << QStringList{ "text/plain" } << none << none << false << none << false;
+        QTest::newRow("no compositor: wl-paste")
+            << "wl-copy" << QStringList{ "--", "9" } << none << QByteArray("brisko-no-compositor") << true
+            << QByteArray("from wl-paste") << true;
+    }
+    void dataControl()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, display);
+        QFETCH(bool, text);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, pasted);
+        if (qEnvironmentVariableIsEmpty("BRISKO_FAKE_WAYLAND_OWNER"))
+            QSKIP("needs the Wayland session of data_control.sh");
+        if (owner == QLatin1String("wl-copy"))
+            QVERIFY(WlCopy(args, input));
+        else
+            QVERIFY(StartWaylandOwner(owner, args));
+        const QString runs = m_dir.filePath(QStringLiteral("paste-runs"));
+        QFile::remove(runs);
+        CClipboard clipboard;
+        clipboard.m_waylandPaste = StandIn("echo run >>" + QFile::encodeName(runs) + "; printf 'from wl-paste'");
+        clipboard.m_bDataControl = true;
+        const QByteArray session = qgetenv("WAYLAND_DISPLAY");
+        if (!display.isEmpty())
+            qputenv("WAYLAND_DISPLAY", display);
+        auto outcome = std::make_shared<Outcome>();
+        clipboard.ReadText(1, [outcome](bool bText, const QByteArray& value) {
+            outcome->done = true;
+            outcome->text = bText;
+            outcome->value = value;
+        });
+        const bool doneAtOnce = outcome->done;
+        QElapsedTimer clock;
+        clock.start();
+        while (!outcome->done && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        qputenv("WAYLAND_DISPLAY", session);
+        QVERIFY(!doneAtOnce);
+        QVERIFY(outcome->done);
+        QCOMPARE(outcome->text, text);
+        QCOMPARE(outcome->value, expected);
+        QCOMPARE(QFile::exists(runs), pasted);
+        QVERIFY(!clipboard.IsReading());
+    }
+
+    // The primary selection is read apart from the clipboard; kwin 5.27
+    // keeps none that data-control reaches, and so has none to read.
+    void dataControlReadsThePrimarySelectionApart()
+    {
+        if (qEnvironmentVariableIsEmpty("BRISKO_FAKE_WAYLAND_OWNER"))
+            QSKIP("needs the Wayland session of data_control.sh");
+        QVERIFY(WlCopy({ "--", "4*4" }, QByteArray()));
+        const bool primaryKept = WlCopy({ "--primary", "--", "5*5" }, QByteArray());
+        for (QClipboard::Mode mode : { QClipboard::Selection, QClipboard::Clipboard }) {
+            CClipboard clipboard(nullptr, mode);
+            clipboard.m_waylandPaste = StandIn("printf 'from wl-paste'");
+            clipboard.m_bDataControl = true;
+            const Outcome outcome = Read(clipboard);
+            QVERIFY(outcome.done);
+            if (mode == QClipboard::Selection && !primaryKept) {
+                QVERIFY(!outcome.text);
+                continue;
+            }
+            QVERIFY(outcome.text);
+            QCOMPARE(outcome.value, QByteArray(mode == QClipboard::Selection ? "5*5" : "4*4"));
+        }
+    }
+
 private:
+    // wl-copy ARGS < input, which returns once the compositor holds the copy.
+    static bool WlCopy(const QStringList& args, const QByteArray& input)
+    {
+        QProcess copy;
+        copy.setStandardOutputFile(QProcess::nullDevice());
+        copy.setStandardErrorFile(QProcess::nullDevice());
+        copy.start(QStringLiteral("wl-copy"), args);
+        if (!copy.waitForStarted(5000))
+            return false;
+        copy.write(input);
+        copy.closeWriteChannel();
+        return copy.waitForFinished(5000) && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
+    }
+
+    // The fake Wayland owner in this mode, offering types, once it holds the copy.
+    bool StartWaylandOwner(const QString& mode, const QStringList& types)
+    {
+        auto* owner = new QProcess;
+        m_owners.append(owner);
+        owner->start(qEnvironmentVariable("BRISKO_FAKE_WAYLAND_OWNER"), QStringList{ mode } + types);
+        return owner->waitForStarted(5000) && owner->waitForReadyRead(5000) && owner->readLine().trimmed() == "ready";
+    }
+
     // A shell script standing in for wl-paste.
     QStringList StandIn(const QByteArray& body)
     {

@@ -2,7 +2,7 @@
 // copies made with wl-copy and by a fake owner read back as they were
 // copied, the deadline and the bound kept, and `brisko --instant` reading
 // through it without a wl-paste process. data_control.sh starts sway
-// headless and runs these with BRISKO_FAKE_OWNER (fake_wayland_owner);
+// headless and runs these with BRISKO_FAKE_WAYLAND_OWNER (fake_wayland_owner);
 // without it, outside such a session, they are skipped.
 
 #include "DataControl.h"
@@ -97,14 +97,18 @@ int Wait(pid_t pid)
 }
 
 // wl-copy ARGS < input; it returns once the compositor holds the copy and
-// serves it from the background.
-void WlCopy(const std::vector<std::string>& args, const std::string& input)
+// serves it from the background. False when it failed.
+bool TryWlCopy(const std::vector<std::string>& args, const std::string& input)
 {
     std::vector<std::string> argv { "wl-copy" };
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = Spawn(argv, input);
-    ASSERT_GT(pid, 0) << "cannot run wl-copy";
-    EXPECT_EQ(Wait(pid), 0) << "wl-copy failed";
+    return pid > 0 && Wait(pid) == 0;
+}
+
+void WlCopy(const std::vector<std::string>& args, const std::string& input)
+{
+    EXPECT_TRUE(TryWlCopy(args, input)) << "wl-copy failed";
 }
 
 // The fake owner of a copy, for as long as it lives.
@@ -112,7 +116,7 @@ class FakeOwner {
 public:
     FakeOwner(const char* mode, const std::vector<std::string>& types)
     {
-        const char* program = std::getenv("BRISKO_FAKE_OWNER");
+        const char* program = std::getenv("BRISKO_FAKE_WAYLAND_OWNER");
         int out[2];
         if (!program || pipe2(out, O_CLOEXEC) != 0)
             return;
@@ -259,7 +263,7 @@ class DataControlClipboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("BRISKO_FAKE_OWNER") || !std::getenv("WAYLAND_DISPLAY"))
+        if (!std::getenv("BRISKO_FAKE_WAYLAND_OWNER") || !std::getenv("WAYLAND_DISPLAY"))
             GTEST_SKIP() << "needs the Wayland session of data_control.sh";
     }
 };
@@ -291,6 +295,26 @@ TEST_F(DataControlClipboard, PicksATextTypeAndKeepsTheDeadline)
         EXPECT_EQ(Read(&text, &why), c.result);
         ExpectText(text, c.text);
         EXPECT_EQ(why, "");
+    }
+}
+
+// The primary selection is a copy of its own, the clipboard untouched.
+// kwin 5.27 keeps none that data-control reaches: there is none to read.
+TEST_F(DataControlClipboard, ReadsThePrimarySelectionApart)
+{
+    WlCopy({ "--", "4*4" }, std::string());
+    const bool primaryKept = TryWlCopy({ "--primary", "--", "5*5" }, std::string());
+    for (bool primary : { true, false }) {
+        SCOPED_TRACE(primary ? "primary" : "clipboard");
+        std::string text;
+        std::string why;
+        const DataControlResult result = ReadDataControlClipboard(&text, &why, DEADLINE_MS, VIGIL_MAX_TEXT, primary);
+        if (primary && !primaryKept) {
+            EXPECT_TRUE(result == DC_NO_TEXT || result == DC_UNAVAILABLE) << result;
+            continue;
+        }
+        EXPECT_EQ(result, DC_TEXT);
+        ExpectText(text, primary ? "5*5" : "4*4");
     }
 }
 

@@ -1,8 +1,9 @@
 #!/bin/bash
-# The data-control reader's cases of instant_tests in Wayland sessions of
-# their own: sway headless (no XWayland, no bar), and kwin --virtual where
-# it is installed, with wl-copy to make the copies.
-# Usage: data_control.sh PATH/TO/instant_tests PATH/TO/fake_wayland_owner
+# Tests of the Wayland clipboard read through data-control, run in Wayland
+# sessions of their own: sway headless (no XWayland, no bar), and kwin
+# --virtual where it is installed, with wl-copy to make the copies and
+# BRISKO_FAKE_WAYLAND_OWNER naming the fake owner. Qt's run offscreen.
+# Usage: data_control.sh PATH/TO/fake_wayland_owner PATH/TO/TESTS [ARG...]
 # Needs sway and wl-clipboard, for kwin kwin-wayland and dbus-x11. sway
 # refuses to run as root: as root, the test runs itself as the unprivileged
 # user of the Wayland desktop test.
@@ -20,18 +21,19 @@ if [ "$(id -u)" -eq 0 ]; then
     mkdir "$stage/vigil" "$stage/desktop"
     cp "$0" "$stage/vigil/"
     cp "$harness" "$stage/desktop/"
-    cp "$1" "$stage/vigil/instant_tests"
-    cp "$2" "$stage/vigil/fake_wayland_owner"
+    cp "$1" "$stage/vigil/fake_wayland_owner"
+    cp "$2" "$stage/vigil/tests"
     chmod -R a+rX "$stage"
     status=0
     runuser -u "$test_user" -- env -i PATH="$PATH" HOME="/home/$test_user" LANG="${LANG:-C.UTF-8}" \
         TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" "$stage/vigil/data_control.sh" \
-        "$stage/vigil/instant_tests" "$stage/vigil/fake_wayland_owner" || status=$?
+        "$stage/vigil/fake_wayland_owner" "$stage/vigil/tests" "${@:3}" || status=$?
     exit "$status"
 fi
 
-tests=$(readlink -f "$1")
-owner=$(readlink -f "$2")
+owner=$(readlink -f "$1")
+tests=$(readlink -f "$2")
+args=("${@:3}")
 . "$harness"
 
 # Each compositor gets a run-time directory and WAYLAND_DISPLAY of its own.
@@ -43,8 +45,7 @@ session() { # NAME
 socket_up() { [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]; }
 run_tests() { # COMPOSITOR
     echo "== on $1"
-    # Only the cases that need the compositor; the rest run without one.
-    BRISKO_FAKE_OWNER="$owner" "$tests" --gtest_filter='DataControlClipboard.*:InstantOverDataControl.*' \
+    BRISKO_FAKE_WAYLAND_OWNER="$owner" QT_QPA_PLATFORM=offscreen "$tests" "${args[@]}" \
         || fail "the data-control tests failed on $1"
 }
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
