@@ -14,7 +14,7 @@ import os
 import re
 import sys
 
-QT_FREE = ["engine/common", "engine", "vars/table", "app/launcher"]
+QT_FREE = ["engine/common", "engine", "vars/table", "app/launcher", "wlclip"]
 SOURCE_SUFFIXES = (".cpp", ".h")
 SKIPPED = {".git", "docs"}
 
