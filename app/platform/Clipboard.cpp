@@ -377,7 +377,22 @@ void CClipboard::StartDataControl()
 {
     m_pDataControl = std::make_unique<CDataControlRead>(static_cast<std::size_t>(MAX_TEXT_BYTES),
                                                         m_mode == QClipboard::Selection);
-    OnDataControl(m_pDataControl->Start());
+    const unsigned nRead = ++m_nDataControlReads;
+    const int nResult = m_pDataControl->Start();
+    if (nResult == DC_PENDING) {
+        OnDataControl(nResult);
+        return;
+    }
+    // A compositor quick enough to answer within Start (more likely on a
+    // busy machine) must not have the handlers called inside ReadText: the
+    // answer is taken from the event loop, as every later step's is.
+    QMetaObject::invokeMethod(
+        this,
+        [this, nRead, nResult] {
+            if (m_pDataControl && m_nDataControlReads == nRead)
+                OnDataControl(nResult);
+        },
+        Qt::QueuedConnection);
 }
 
 void CClipboard::OnDataControl(int nResult)

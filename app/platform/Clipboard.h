@@ -90,6 +90,7 @@ private:
     std::unique_ptr<CX11Reader> m_pX11;
     std::unique_ptr<CDataControlRead> m_pDataControl;   // the read through data-control, while one runs
     QSocketNotifier* m_pDataNotifier;                   // on the descriptor it waits for
+    unsigned m_nDataControlReads = 0;                   // reads started, to know a deferred answer's own
     QProcess* m_pPaste;      // the running wl-paste, while one runs
     QTimer* m_pTimer;        // the pending read's deadline
 };
