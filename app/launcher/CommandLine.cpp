@@ -7,10 +7,15 @@
 #include "VigilProtocol.h"
 #include "WaylandSession.h"
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,23 +36,71 @@ const char* const s_usage =
     "                    take that shortcut away again\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
-    "In a Wayland session --instant reads the clipboard from the compositor,\n"
-    "through wl-paste (wl-clipboard) where it offers no data-control protocol\n"
-    "(GNOME). --instant and --show give up after 2 s when the running copy\n"
-    "does not answer. Exit status 0 when the copy took the request or the\n"
-    "clipboard holds no text; 1 otherwise, with the reason (wl-paste's own\n"
-    "when it could not read the clipboard).\n"
+    "In a Wayland session --instant reads the clipboard from the compositor;\n"
+    "where it offers no data-control protocol (GNOME), the running copy reads\n"
+    "it through XWayland, which that compositor keeps in step, and without an\n"
+    "X display wl-paste (wl-clipboard) does. --instant and --show give up\n"
+    "after 2 s when the running copy does not answer. Exit status 0 when the\n"
+    "copy took the request or the clipboard holds no text; 1 otherwise, with\n"
+    "the reason (wl-paste's own when it could not read the clipboard).\n"
     "--setup-trigger: exit status 0 once set up or removed; 1 when it could\n"
     "not be (the key taken, the desktop unknown or set up by hand, a program\n"
     "missing), with the reason; 2 for a KEY it cannot read.\n";
 
-// The compositor's clipboard: on a connection of our own where it offers
-// data-control, without starting a process; through wl-paste where it does
-// not (mutter) or cannot be reached, and wl-paste then says why. *direct
-// tells which read it was.
-WaylandClipboard ReadCompositorClipboard(std::string* text, std::string* why, bool* direct)
+// Whether DISPLAY names an X server on this machine that takes connections,
+// tried as xcb tries them: its socket in the abstract namespace, then the
+// one in /tmp/.X11-unix. A compositor's XWayland is always local: a display
+// on another host (ssh's forwarding) is not its. Connected to and closed
+// at once, with no handshake; a server whose backlog is full is there.
+bool XDisplayReachable(const char* display)
 {
-    *direct = true;
+    // [host]:number[.screen], where the host "unix" is this machine too.
+    const char* colon = display ? std::strrchr(display, ':') : nullptr;
+    if (!colon || !(colon == display || std::string(display, colon) == "unix"))
+        return false;
+    const char* number = colon + 1;
+    const char* end = number;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    if (end == number || end - number > 9 || (*end && *end != '.'))
+        return false;
+    const std::string path = "/tmp/.X11-unix/X" + std::string(number, end);
+    for (bool abstract : { true, false }) {
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+        const socklen_t length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return false;
+        const bool reached =
+            connect(fd, reinterpret_cast<const sockaddr*>(&addr), length) == 0 || errno == EAGAIN
+            || errno == EINPROGRESS;
+        close(fd);
+        if (reached)
+            return true;
+    }
+    return false;
+}
+
+// How the compositor's clipboard is read.
+enum ClipboardWay {
+    WAY_DATA_CONTROL,   // here, on a Wayland connection of our own
+    WAY_X11,            // by the running copy, from XWayland's clipboard
+    WAY_WL_PASTE,       // here, through wl-paste
+};
+
+// The compositor's clipboard: on a connection of our own where it offers
+// data-control, without starting a process. A compositor without it
+// (mutter) keeps its XWayland's clipboard in step with its own, and an X
+// client reads that without a window, where wl-paste maps a surface of its
+// own and takes the focus for a moment: there WC_UNAVAILABLE, for the
+// running copy to read it with its X reader. wl-paste where there is no X
+// display either, and wl-paste then says why.
+WaylandClipboard ReadCompositorClipboard(std::string* text, std::string* why, ClipboardWay* way)
+{
+    *way = WAY_DATA_CONTROL;
     switch (ReadDataControlClipboard(text, why, 1000, VIGIL_MAX_TEXT)) {
     case DC_TEXT:
         return WC_TEXT;
@@ -63,7 +116,11 @@ WaylandClipboard ReadCompositorClipboard(std::string* text, std::string* why, bo
     case DC_PENDING:
         break;
     }
-    *direct = false;
+    if (XDisplayReachable(std::getenv("DISPLAY"))) {
+        *way = WAY_X11;
+        return WC_UNAVAILABLE;
+    }
+    *way = WAY_WL_PASTE;
     return ReadWaylandClipboard(text, why, 1000);
 }
 
@@ -72,11 +129,11 @@ int SendInstant(const char* text)
 {
     std::string error;
     std::string clipboard;
-    bool direct = false;
+    ClipboardWay way = WAY_DATA_CONTROL;
     if (!text && IsWaylandSession()) {
-        // X clients of a Wayland session see a stale clipboard until an X
-        // window gets the focus: read it from the compositor here instead.
-        switch (ReadCompositorClipboard(&clipboard, &error, &direct)) {
+        // X clients of some Wayland sessions (sway's) see a stale clipboard
+        // until an X window gets the focus: read it from the compositor here.
+        switch (ReadCompositorClipboard(&clipboard, &error, &way)) {
         case WC_TEXT:
             text = clipboard.c_str();
             break;
@@ -85,7 +142,7 @@ int SendInstant(const char* text)
             std::fputs("brisko: the clipboard holds no text\n", stderr);
             return 0;
         case WC_FAILED:
-            std::fprintf(stderr, "brisko: cannot read the clipboard: %s%s\n", direct ? "" : "wl-paste: ",
+            std::fprintf(stderr, "brisko: cannot read the clipboard: %s%s\n", way == WAY_WL_PASTE ? "wl-paste: " : "",
                          error.c_str());
             return 1;
         case WC_NO_ANSWER:
@@ -95,8 +152,10 @@ int SendInstant(const char* text)
             std::fprintf(stderr, "brisko: the clipboard text is longer than %zu bytes\n", VIGIL_MAX_TEXT);
             return 1;
         case WC_UNAVAILABLE:
-            // The running copy reads the X clipboard instead, which may be stale.
-            std::fputs("brisko: wl-paste (wl-clipboard) is missing; reading the X clipboard\n", stderr);
+            // The running copy reads the X clipboard instead: in step with
+            // the compositor's, or, where wl-paste is missing, maybe stale.
+            if (way == WAY_WL_PASTE)
+                std::fputs("brisko: wl-paste (wl-clipboard) is missing; reading the X clipboard\n", stderr);
             break;
         }
     }

@@ -421,10 +421,16 @@ void CClipboard::OnDataControl(int nResult)
         return;
     }
     case DC_UNAVAILABLE:
-        // No data-control (mutter) or no compositor to reach: wl-paste,
-        // which falls back to the X clipboard in turn.
+        // No data-control (mutter), or no compositor to reach. mutter keeps
+        // its XWayland's clipboard in step with its own, and our X reader
+        // takes it without a window, where wl-paste would map a surface and
+        // take the focus from the user's window for a moment: the X
+        // clipboard wherever the windows go through X, else wl-paste.
         StopDataControl();
-        StartWaylandPaste();
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            StartX11Read();
+        else
+            StartWaylandPaste();
         return;
     default:
         // No text, too long, or the pipe broke: no text, as from wl-paste.

@@ -49,13 +49,15 @@ public:
     static bool SetText(const QByteArray& text);
 
     // In a Wayland session the X clipboard that XWayland offers can be stale
-    // until an X window has the focus: the compositor's clipboard is read
-    // instead, on a connection of our own through its data-control protocol
-    // (m_bDataControl), else through this command (wl-paste). Empty: not a
-    // Wayland session. When the program is missing or cannot reach the
-    // compositor, the X clipboard is read.
+    // until an X window has the focus (sway): the compositor's clipboard is
+    // read instead, on a connection of our own through its data-control
+    // protocol (m_bDataControl). A compositor without it (mutter) keeps the
+    // X clipboard in step: that is read where the windows go through X,
+    // else this command (wl-paste). Empty: not a Wayland session. When the
+    // program is missing or cannot reach the compositor, the X clipboard is
+    // read.
     QStringList m_waylandPaste;
-    bool m_bDataControl;     // try data-control first; where none is offered (mutter), wl-paste
+    bool m_bDataControl;     // try data-control first; where none is offered, X or wl-paste
     int m_nTimeoutMs;        // for the answer to begin; each byte received adds to it
 
     // The wl-paste command line when WAYLAND_DISPLAY is set and the windows

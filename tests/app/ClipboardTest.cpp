@@ -1,6 +1,7 @@
 // The clipboard layer's reads. Under any platform: the Wayland way through a
 // stand-in for wl-paste (its answers, its failures, its falling back to the
-// X clipboard, a hung one, one that trickles). In a Wayland session of
+// X clipboard, a hung one, one that trickles), and which way is taken where
+// the compositor has no data-control. In a Wayland session of
 // data_control.sh: the compositor's clipboard through data-control. Under xcb (run on Xvfb by
 // clipboard_x.sh): the X way against real owners: xclip with UTF8_STRING or
 // only STRING, a large text in INCR chunks, no owner, an owner that never
@@ -396,6 +397,33 @@ private slots:
         });
         QVERIFY(ran);
         QCOMPARE(value, QByteArray("8+8"));
+    }
+
+    // A compositor without data-control (mutter) keeps its XWayland's
+    // clipboard in step with its own: where the windows go through X that
+    // is read, and wl-paste, whose surface would take the focus for a
+    // moment, never runs; without X (offscreen here) wl-paste reads it.
+    void withoutDataControlXIsReadWhereTheWindowsAre()
+    {
+        if (IsX11())
+            StartOwner(QStringLiteral("xclip"), { "-quiet", "-selection", "clipboard", "-i" }, "3*3");
+        const QString runs = m_dir.filePath(QStringLiteral("no-data-control-runs"));
+        QFile::remove(runs);
+        CClipboard clipboard;
+        clipboard.m_waylandPaste = StandIn("echo run >>" + QFile::encodeName(runs) + "; printf 'from wl-paste'");
+        clipboard.m_bDataControl = true;
+        const QByteArray session = qgetenv("WAYLAND_DISPLAY");
+        // A name no compositor answers, as data-control finds none to use.
+        qputenv("WAYLAND_DISPLAY", "brisko-no-compositor");
+        const Outcome outcome = Read(clipboard);
+        if (session.isEmpty())
+            qunsetenv("WAYLAND_DISPLAY");
+        else
+            qputenv("WAYLAND_DISPLAY", session);
+        QVERIFY(outcome.done);
+        QVERIFY(outcome.text);
+        QCOMPARE(outcome.value, IsX11() ? QByteArray("3*3") : QByteArray("from wl-paste"));
+        QCOMPARE(QFile::exists(runs), !IsX11());
     }
 
     // Against a compositor with data-control (run by data_control.sh on sway

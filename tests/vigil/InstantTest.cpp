@@ -1,6 +1,7 @@
 // `brisko --instant` in a Wayland session without Qt: the clipboard read
 // through a fake wl-paste first on PATH, and the exit status and message of
-// the option, with a fake running copy on the channel.
+// the option, with a fake running copy on the channel; where an X display
+// is reachable instead, the copy asked to read the clipboard itself.
 
 #include "InstantHarness.h"
 #include "VigilClient.h"
@@ -9,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -23,7 +27,8 @@ const int DEADLINE_MS = 1000;   // as brisko --instant gives wl-paste
 
 // A scratch directory of this process's: the fake wl-paste's, an empty one
 // for a PATH without wl-paste, and a private run-time directory for the
-// channel. The Wayland display is only looked at, never reached.
+// channel. The Wayland display is only looked at, never reached; there is
+// no X display unless a case makes one.
 class Scratch {
 public:
     Scratch()
@@ -38,6 +43,7 @@ public:
         m_systemPath = path ? path : "/usr/bin:/bin";
         setenv("XDG_RUNTIME_DIR", (m_base + "/run").c_str(), 1);
         setenv("WAYLAND_DISPLAY", "wayland-fake", 1);
+        unsetenv("DISPLAY");
     }
     ~Scratch() { std::filesystem::remove_all(m_base); }
 
@@ -170,4 +176,104 @@ TEST(InstantOption, StatusSaysWhetherTheCopyTookTheRequest)
         const std::string request = copy.Stop();
         EXPECT_TRUE(request == c.request) << request.size() << " bytes: " << request.substr(0, 40);
     }
+}
+
+namespace {
+
+// An X server's socket, in the abstract namespace as X servers make it,
+// under a display number that no server here holds; or, closed, a number
+// that nothing answers.
+class FakeXDisplay {
+public:
+    explicit FakeXDisplay(bool bListening)
+    {
+        for (int number = 40000 + getpid() % 20000; m_fd < 0 && number < 70000; ++number) {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+            sockaddr_un addr {};
+            addr.sun_family = AF_UNIX;
+            path.copy(addr.sun_path + 1, path.size());
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&addr),
+                     static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0
+                && access(path.c_str(), F_OK) != 0 && listen(fd, 4) == 0) {
+                m_fd = fd;
+                m_number = std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+        if (!bListening && m_fd >= 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FakeXDisplay()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FakeXDisplay(const FakeXDisplay&) = delete;
+    FakeXDisplay& operator=(const FakeXDisplay&) = delete;
+
+    const std::string& Number() const { return m_number; }
+
+private:
+    int m_fd = -1;
+    std::string m_number;
+};
+
+} // namespace
+
+// A compositor without data-control keeps its XWayland's clipboard in step,
+// and the running copy reads that without taking the focus as wl-paste
+// does: with an X display on this machine that takes connections, the copy
+// is asked to read the clipboard and wl-paste never runs; without one,
+// wl-paste reads it, as before.
+TEST(InstantOption, WithoutDataControlAReachableXDisplayIsReadByTheCopy)
+{
+    const FakeXDisplay server(true);
+    const FakeXDisplay gone(false);
+    ASSERT_FALSE(server.Number().empty());
+    ASSERT_FALSE(gone.Number().empty());
+    const std::string runs = TheScratch().File("wl-paste-runs");
+    TheScratch().SetWlPaste(("echo run >>'" + runs + "'; printf '1+1'").c_str());
+    const std::string pasted = TextRequest("1+1");
+    struct WayCase {
+        const char* name;
+        const char* display;    // DISPLAY; null: unset
+        std::string request;    // what the running copy is asked
+    };
+    const std::string n = server.Number();
+    const std::string local = ":" + n;
+    const std::string screen = ":" + n + ".0";
+    const std::string unixHost = "unix:" + n;
+    const std::string noServer = ":" + gone.Number();
+    const std::string otherHost = "example.org:" + n;
+    const std::string notANumber = ":" + n + "x";
+    const WayCase cases[] = {
+        { "no DISPLAY", nullptr, pasted },
+        { "an empty DISPLAY", "", pasted },
+        { "a local display", local.c_str(), VIGIL_CLIPBOARD_LINE },
+        { "with a screen", screen.c_str(), VIGIL_CLIPBOARD_LINE },
+        { "host unix", unixHost.c_str(), VIGIL_CLIPBOARD_LINE },
+        { "no server on that number", noServer.c_str(), pasted },
+        { "on another host", otherHost.c_str(), pasted },
+        { "not a display number", notANumber.c_str(), pasted },
+    };
+    for (const WayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.display)
+            setenv("DISPLAY", c.display, 1);
+        else
+            unsetenv("DISPLAY");
+        unlink(runs.c_str());
+        FakeCopy copy;
+        ASSERT_TRUE(copy.Listening());
+        std::string said;
+        EXPECT_EQ(RunInstant(TheScratch().File("stderr"), &said), 0);
+        EXPECT_EQ(said, "");
+        EXPECT_EQ(copy.Stop(), c.request);
+        EXPECT_EQ(access(runs.c_str(), F_OK) == 0, c.request == pasted);
+    }
+    unsetenv("DISPLAY");
 }
