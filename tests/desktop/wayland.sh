@@ -8,14 +8,16 @@
 #   native client, and the test itself runs `brisko --instant`, as the
 #   desktop's shortcut would (neither has a key binding of its own to ask
 #   for; foot cannot run on kwin's virtual output, whose size in mm is 0).
-# The main window floats at its own size. A copy made with wl-copy and the
-# trigger while the native client has the focus show the result in a popup
-# at the centre of the screen, the client keeps the focus, a newer copy is
-# the one evaluated, the popup goes away by itself after 4 s,
-# `brisko --instant TEXT` shows TEXT's result, and where the session has a
-# StatusNotifierWatcher (sway's swaybar; bare kwin and mutter have none) the
-# tray icon is registered with it and evaluates the clipboard when
-# activated. Prints the trigger-to-popup times of 20 rounds.
+# The main window floats at its own size. A copy (made with wl-copy, on
+# mutter by the focused client itself) and the trigger while the native
+# client has the focus show the result in a popup at the centre of the
+# screen, the client keeps the focus (on kwin and mutter it never loses it
+# even for a moment), a newer copy is the one evaluated, the popup goes
+# away by itself after 4 s, `brisko --instant TEXT` shows TEXT's result,
+# and where the session has a StatusNotifierWatcher (sway's swaybar; bare
+# kwin and mutter have none) the tray icon is registered with it and
+# evaluates the clipboard when activated. Prints the trigger-to-popup times
+# of 20 rounds.
 # The shortcut portal, whose real ones bind nothing here (Debian 12 has only
 # Plasma 5.27's, which answers with no shortcut): on kwin a stand-in that
 # binds, whose Activated shows the popup for the clipboard's expression; on
@@ -177,8 +179,10 @@ else
     # native client says whether it has it.
     native=holder
     trigger_name="brisko --instant"
-    has_focus() { [ "$(tail -n1 "$work/holder.out")" = active ]; }
-    focus_owner() { echo "not holder, which says: $(tail -n1 "$work/holder.out")"; }
+    # Its last word on the focus, among the lines of its copies.
+    holder_said() { grep -x 'active\|inactive' "$work/holder.out" | tail -n1; }
+    has_focus() { [ "$(holder_said)" = active ]; }
+    focus_owner() { echo "not holder, which says: $(holder_said)"; }
     trigger() { "$BRISKO" --instant 2>>"$work/instant.err" || fail "brisko --instant: exit status $?"; }
 fi
 triggers=0
@@ -288,9 +292,32 @@ fi
 if [ "$compositor" = sway ]; then
     foot --app-id foot >/dev/null 2>"$work/foot.err" &
     pids+=($!)
+elif [ "$compositor" = mutter ]; then
+    # The holder copies what it is given: wl-copy, on a compositor without
+    # data-control, copies through a surface of its own that takes the
+    # focus for a moment, where a user's copy keeps it.
+    mkfifo "$work/holder.in"
+    GDK_BACKEND=wayland "$here/focus_holder.py" <"$work/holder.in" >"$work/holder.out" 2>"$work/holder.err" &
+    pids+=($!)
+    exec 7>"$work/holder.in"
 else
     GDK_BACKEND=wayland "$here/focus_holder.py" >"$work/holder.out" 2>"$work/holder.err" &
     pids+=($!)
+fi
+if [ "$compositor" = mutter ]; then
+    copies=0
+    copy() {
+        printf '%s\n' "$1" >&7
+        copies=$((copies + 1))
+        local i
+        for ((i = 0; i < 2000; i++)); do
+            grep -qx "copied $copies" "$work/holder.out" && return 0
+            sleep 0.005
+        done
+        fail "holder did not copy '$1'"
+    }
+else
+    copy() { wl-copy -- "$1" >/dev/null 2>&1 </dev/null; }
 fi
 await has_focus || fail "$native did not get the focus (focused: $(focus_owner))"
 if [ "$compositor" = sway ]; then
@@ -304,11 +331,11 @@ geometry() {
     wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
 }
 
-# Copies $1 with wl-copy, triggers with the native client focused and waits
-# for the popup named $2; sets elapsed to the milliseconds from the trigger
-# to the popup.
+# Copies $1, triggers with the native client focused and waits for the
+# popup named $2; sets elapsed to the milliseconds from the trigger to the
+# popup.
 copy_and_trigger() {
-    wl-copy -- "$1" >/dev/null 2>&1 </dev/null
+    copy "$1"
     local start
     start=$(now_ms)
     trigger
@@ -335,7 +362,7 @@ expect_centred() {
 }
 expect_focus() { has_focus || fail "$native lost the focus (focused: $(focus_owner))"; }
 
-echo "== wl-copy 2*3, $trigger_name with $native focused"
+echo "== a copy of 2*3, $trigger_name with $native focused"
 copy_and_trigger '2*3' '2*3: 6'
 [ "$elapsed" -le 1000 ] || fail "the popup took $elapsed ms"
 expect_centred "$tip"
@@ -365,7 +392,7 @@ echo "popup shown for $shown ms (load $(cut -d' ' -f1 /proc/loadavg))"
 
 if [ "$portal" = bind ]; then
     echo "== the portal's Activated shows the popup for the clipboard"
-    wl-copy -- '8*8' >/dev/null 2>&1 </dev/null
+    copy '8*8'
     dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
         org.brisko.test.FakePortal.Activate string:instant >/dev/null || fail "the stand-in portal did not activate"
     triggers=$((triggers + 1))
@@ -380,7 +407,7 @@ expect_focus
 
 if [ "$has_tray" = 1 ]; then
     echo "== the tray icon evaluates the Wayland clipboard when activated"
-    wl-copy -- '6*7' >/dev/null 2>&1 </dev/null
+    copy '6*7'
     dbus-send --session --type=method_call --dest="${item%%/*}" "$item_path" \
         org.kde.StatusNotifierItem.Activate int32:100 int32:10
     tooltip() {
@@ -418,13 +445,8 @@ echo "$trigger_name to popup on $compositor, 20 rounds: median $median ms, slowe
 if [ "$compositor" != sway ]; then
     # Every loss of the focus, however short, is a line of the holder's.
     losses=$(grep -cx inactive "$work/holder.out" || true)
-    if [ "$compositor" = mutter ]; then
-        # mutter has no data-control protocol: wl-paste reads through a
-        # surface of its own, which holds the focus for a moment.
-        echo "the focus left $native for a moment $losses times in $triggers triggers"
-    else
-        [ "$losses" -eq 0 ] || fail "$native lost the focus $losses times in $triggers triggers"
-    fi
+    echo "the focus left $native for a moment $losses times in $triggers triggers"
+    [ "$losses" -eq 0 ] || fail "$native lost the focus $losses times in $triggers triggers"
 fi
 [ -s "$work/instant.err" ] && fail "brisko --instant complained: $(cat "$work/instant.err")"
 if [ "$portal" = bind ]; then
