@@ -1,5 +1,6 @@
 #include "VigilClient.h"
 
+#include "ChildProcess.h"
 #include "RuntimeDir.h"
 #include "Utf8Cut.h"
 #include "VigilProtocol.h"
@@ -11,14 +12,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -217,37 +215,6 @@ const char* const s_noTextSaid[] = { "No selection", "Nothing is copied", "No su
 const std::size_t MAX_SAID = 4096;    // of wl-paste's standard error, kept; the rest is read and dropped
 const std::size_t MAX_REASON = 300;   // of that, shown
 
-enum { PIPE_OPEN, PIPE_CLOSED, PIPE_FULL };
-
-// Reads what the non-blocking fd holds now into *into, without waiting.
-// PIPE_FULL when more than limit bytes come, or, with drop, reads on and
-// keeps only the first limit.
-int Drain(int fd, std::string* into, std::size_t limit, bool drop)
-{
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN)
-            return PIPE_OPEN;
-        if (n <= 0)
-            return PIPE_CLOSED;
-        const std::size_t room = limit - into->size();
-        if (static_cast<std::size_t>(n) > room && !drop)
-            return PIPE_FULL;
-        into->append(buffer, std::min(static_cast<std::size_t>(n), room));
-    }
-}
-
-// True once pid has ended; it stays a zombie, so its number (and its
-// process group's) is not given to another process until it is reaped.
-bool Ended(pid_t pid)
-{
-    siginfo_t info {};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
-
 std::string Trimmed(const std::string& text)
 {
     const char* const blank = " \t\r\n\v\f";
@@ -336,41 +303,13 @@ WaylandClipboard ReadWaylandClipboard(std::string* text, std::string* why, int t
 {
     text->clear();
     why->clear();
-    int out[2];
-    int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
+    // Its own group, so that giving up also ends the helper it forks (a
+    // `cat` that may be waiting for the owner of the copy).
+    pid_t pid = 0;
+    int outFd = -1;
+    int errFd = -1;
+    if (SpawnInOwnGroup({ "wl-paste", "--no-newline", "--type", "text" }, &pid, &outFd, &errFd) != 0)
         return WC_UNAVAILABLE;
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return WC_UNAVAILABLE;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    // A group of its own, so that giving up also ends the helper it forks
-    // (a `cat` that may be waiting for the owner of the copy).
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    char* argv[] = { const_cast<char*>("wl-paste"), const_cast<char*>("--no-newline"),
-                     const_cast<char*>("--type"), const_cast<char*>("text"), nullptr };
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, "wl-paste", &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        close(err[0]);
-        return WC_UNAVAILABLE;
-    }
-    fcntl(out[0], F_SETFL, O_NONBLOCK);
-    fcntl(err[0], F_SETFL, O_NONBLOCK);
 
     // The read ends when wl-paste does, not at the end of its output: a
     // helper it forked may hold the pipe open after it has exited. A kernel
@@ -385,14 +324,14 @@ WaylandClipboard ReadWaylandClipboard(std::string* text, std::string* why, int t
     bool timedOut = false;
     for (;;) {
         // Looked at before reading, so that all it wrote is read after it ended.
-        const bool ended = Ended(pid);
+        const bool ended = HasEnded(pid);
         if (outOpen) {
-            const int got = Drain(out[0], text, VIGIL_MAX_TEXT, false);
+            const int got = DrainPipe(outFd, text, VIGIL_MAX_TEXT, false);
             tooLong = got == PIPE_FULL;
             outOpen = got == PIPE_OPEN;
         }
         if (errOpen)
-            errOpen = Drain(err[0], &said, MAX_SAID, true) == PIPE_OPEN;
+            errOpen = DrainPipe(errFd, &said, MAX_SAID, true) == PIPE_OPEN;
         if (ended || tooLong)
             break;
         const int left = MsLeft(deadline);
@@ -403,17 +342,17 @@ WaylandClipboard ReadWaylandClipboard(std::string* text, std::string* why, int t
         pollfd watched[3];
         nfds_t n = 0;
         if (outOpen)
-            watched[n++] = { out[0], POLLIN, 0 };
+            watched[n++] = { outFd, POLLIN, 0 };
         if (errOpen)
-            watched[n++] = { err[0], POLLIN, 0 };
+            watched[n++] = { errFd, POLLIN, 0 };
         if (endFd >= 0)
             watched[n++] = { endFd, POLLIN, 0 };
         poll(watched, n, endFd >= 0 ? left : std::min(left, 10));
     }
     if (endFd >= 0)
         close(endFd);
-    close(out[0]);
-    close(err[0]);
+    close(outFd);
+    close(errFd);
     // What is left of the group has no one to write to now.
     kill(-pid, SIGKILL);
     int status = 0;
