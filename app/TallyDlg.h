@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+struct CalcOptions;
+struct CalcResult;
 class CActivationWatch;
 class CPinAccessible;
 class QAction;
@@ -91,7 +93,17 @@ private:
     // True when a command that evaluates must be refused: an evaluation
     // waits in the define-time prompt.
     static bool EvaluationSuspended();
-    int EvaluateText(const QByteArray& text, int& nErrorPos);
+    // The options an evaluation runs with: the window's for the editor's
+    // text; for text from the clipboard, the trigger or the launcher, which
+    // may come from anywhere, the same without automatic definition.
+    CalcOptions EditorOptions() const;
+    CalcOptions ForeignTextOptions() const;
+    // Every evaluation of the window's goes through here, so that the
+    // define-time prompt always follows its option. Evaluate's result.
+    int Evaluate(const QByteArray& text, const CalcOptions& options, CalcResult& result);
+    // The answer or the error text into the answer member and the tray's
+    // tooltip; nErrorPos gets the error position, 0 on success.
+    void EvaluateText(const QByteArray& text, const CalcOptions& options, int& nErrorPos);
     void SelectInEditor(int nErrorPos);
     void ToggleOption(int& bFlag, int nID);
     void HideWindow();

@@ -87,12 +87,8 @@ void CTallyDlg::ClipInputText(const QByteArray& text)
     if (EvaluationSuspended())
         return;
     UpdateData(true);
-    // Never a define-time prompt from here: the text may come from anywhere.
-    const int bAutoDefine = m_bAutoDefine;
-    m_bAutoDefine = 0;
     int nErrorPos;
-    EvaluateText(text, nErrorPos);
-    m_bAutoDefine = bAutoDefine;
+    EvaluateText(text, ForeignTextOptions(), nErrorPos);
     if (FitsTheEditor(text))
         m_strExpr = text;
     else
@@ -154,11 +150,8 @@ void CTallyDlg::InstantEvaluate(const QByteArray& expr)
 {
     if (EvaluationSuspended())
         return;
-    m_varListDlg.m_bInputAtDefine = m_bAskOnDefine;
     CalcResult result;
-    // Automatic definition off, as for clipboard input: the text may come from anywhere.
-    const int ok = CalcEvaluate(expr.constData(), qstrlen(expr.constData()), { m_bUseVariables, 0 },
-                                &m_varListDlg, result) >= 0;
+    const int ok = Evaluate(expr, ForeignTextOptions(), result) >= 0;
     char display[DISPLAY_TEXT_SIZE];
     FormatInstantText(expr.constData(), ok, result.value, result.errorCode, display, sizeof display);
     m_resultTip.SetText(QString::fromUtf8(display));

@@ -57,18 +57,24 @@ bool CTallyDlg::EvaluationSuspended()
     return CInputDlg::IsAsking();
 }
 
-int CTallyDlg::EvaluateText(const QByteArray& text, int& nErrorPos)
+CalcOptions CTallyDlg::EditorOptions() const { return { m_bUseVariables, m_bAutoDefine }; }
+CalcOptions CTallyDlg::ForeignTextOptions() const { return { m_bUseVariables, 0 }; }
+
+int CTallyDlg::Evaluate(const QByteArray& text, const CalcOptions& options, CalcResult& result)
 {
-    m_varListDlg.m_bInputAtDefine = m_bAskOnDefine;
+    m_varListDlg.SetInputAtDefine(m_bAskOnDefine);
+    return CalcEvaluate(text.constData(), qstrlen(text.constData()), options, &m_varListDlg, result);
+}
+
+void CTallyDlg::EvaluateText(const QByteArray& text, const CalcOptions& options, int& nErrorPos)
+{
     CalcResult result;
-    const int ok = CalcEvaluate(text.constData(), qstrlen(text.constData()), { m_bUseVariables, m_bAutoDefine },
-                                &m_varListDlg, result) >= 0;
+    const int ok = Evaluate(text, options, result) >= 0;
     char answer[RESULT_TEXT_SIZE];
     FormatAnswerText(ok, result.value, result.errorCode, answer, sizeof answer);
     m_strAnswer = answer;
     nErrorPos = ok ? 0 : result.errorPosition;
     m_trayIcon.SetTip(QString::fromUtf8(m_strAnswer));
-    return 1;
 }
 
 void CTallyDlg::OnCalcLine()
@@ -83,7 +89,7 @@ void CTallyDlg::OnCalcLine()
     if (text.isEmpty() || text.size() >= 512)
         return;
     int nErrorPos;
-    EvaluateText(text, nErrorPos);
+    EvaluateText(text, EditorOptions(), nErrorPos);
     UpdateData(false);
 }
 
@@ -93,7 +99,7 @@ void CTallyDlg::OnCalcAll()
         return;
     UpdateData(true);
     int nErrorPos;
-    EvaluateText(m_strExpr, nErrorPos);
+    EvaluateText(m_strExpr, EditorOptions(), nErrorPos);
     UpdateData(false);
     SelectInEditor(nErrorPos);
     m_pEditor->ensureCursorVisible();

@@ -31,7 +31,7 @@ std::string CTallyDlg::SearchEvaluate(const QByteArray& text)
     const CalcDefineHook hook = GetDefineHook();
     SetDefineHook(&RefuseDefinition);
     CalcResult result;
-    const int ok = CalcEvaluate(text.constData(), static_cast<size_t>(text.size()), { m_bUseVariables, 0 }, nullptr,
+    const int ok = CalcEvaluate(text.constData(), static_cast<size_t>(text.size()), ForeignTextOptions(), nullptr,
                                 result) >= 0;
     SetDefineHook(hook);
     return VigilEvalAnswer(ok, result.value, result.errorCode);

@@ -27,7 +27,7 @@ struct Outcome {
 
 Outcome Evaluate(CVarListDlg& dlg, const char* text, int autoDefine = 0, int askOnDefine = 0)
 {
-    dlg.m_bInputAtDefine = askOnDefine;
+    dlg.SetInputAtDefine(askOnDefine);
     CalcResult result;
     Outcome o;
     o.ok = CalcEvaluate(text, std::strlen(text), { 1, autoDefine }, &dlg, result) >= 0;

@@ -75,7 +75,9 @@ public:
 
     void setVisible(bool visible) override;
 
-    int m_bInputAtDefine;   // ask for the first value of a variable defined by being read
+    // Whether a variable defined by being read asks for its first value;
+    // set before every evaluation.
+    void SetInputAtDefine(int bInputAtDefine) { m_bInputAtDefine = bInputAtDefine; }
 
 protected:
     bool OnInitDialog();
@@ -94,6 +96,7 @@ private:
     static int DefineHook(const char* name, CalcValue& value, void* context, int isNew);
     bool MakeControls();
 
+    int m_bInputAtDefine;   // ask for the first value of a variable defined by being read
     bool m_bCreated;
     CVarListCtrl* m_pList;   // the list control 1008, once made
     QIcon m_hIcon;
