@@ -69,10 +69,11 @@ QString CTrayIcon::CutTip(const QString& tip)
     return QString::fromUtf8(bytes);
 }
 
-bool CTrayIcon::Add(const QIcon& icon, const QString& tip, std::function<void(Click click)> onActivate)
+bool CTrayIcon::Add(const QIcon& icon, const QString& tip, std::function<void(Click click)> onActivate,
+                    QObject* owner)
 {
     Delete();
-    m_pIcon = new QSystemTrayIcon(icon);
+    m_pIcon = new QSystemTrayIcon(icon, owner);
     m_strTip = CutTip(tip);
     m_pIcon->setToolTip(m_strTip);
     QObject::connect(m_pIcon, &QSystemTrayIcon::activated, [onActivate](QSystemTrayIcon::ActivationReason reason) {
@@ -90,8 +91,8 @@ void CTrayIcon::AddAfterFirstFrame(QWidget* window, const QIcon& icon, const QSt
     Delete();
     m_strTip = CutTip(tip);
     // Whatever tip was set in the meantime is the one the icon shows.
-    m_pWaiting = std::make_unique<CFirstFrameWatch>(window, [this, icon, onActivate] {
-        Add(icon, m_strTip, onActivate);
+    m_pWaiting = std::make_unique<CFirstFrameWatch>(window, [this, window, icon, onActivate] {
+        Add(icon, m_strTip, onActivate, window);
     });
 }
 
@@ -110,7 +111,7 @@ void CTrayIcon::Delete()
         m_pWaiting->Cancel();
         m_pWaiting.release()->deleteLater();
     }
-    delete m_pIcon;
+    delete m_pIcon.data();
     m_pIcon = nullptr;
 }
 

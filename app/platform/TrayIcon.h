@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -23,12 +24,15 @@ public:
 
     // Shows the icon; false when the desktop has no notification area now.
     // The icon is kept even then: it docks as soon as a host appears.
-    bool Add(const QIcon& icon, const QString& tip, std::function<void(Click click)> onActivate);
+    // owner, when given, holds the icon among its children.
+    bool Add(const QIcon& icon, const QString& tip, std::function<void(Click click)> onActivate,
+             QObject* owner = nullptr);
     // Add, but the icon itself is made right after window's first frame
     // has gone out, or after FIRST_FRAME_WAIT_MS should window not be
     // painted by then: making it asks the session bus and the tray host for
     // several ms that the first frame need not wait for. The tip is kept
     // from now on, and SetTip meanwhile changes the one the icon will show.
+    // The icon is one of window's children.
     void AddAfterFirstFrame(QWidget* window, const QIcon& icon, const QString& tip,
                             std::function<void(Click click)> onActivate);
     static const int FIRST_FRAME_WAIT_MS = 100;
@@ -48,7 +52,7 @@ public:
 private:
     class CFirstFrameWatch;
 
-    QSystemTrayIcon* m_pIcon = nullptr;
+    QPointer<QSystemTrayIcon> m_pIcon;   // gone with its owner, should that go first
     QString m_strTip;
     std::unique_ptr<CFirstFrameWatch> m_pWaiting;   // an icon waiting for the first frame
 };
