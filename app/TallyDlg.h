@@ -70,9 +70,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
-    // The window's tests read and set its state as its handlers do.
+    // The tests drive the window as its user does; these two reach what no
+    // user can: the caption style the chrome is drawn for and a clipboard
+    // owner that answers late (TallyDlgTest), a popup position past the
+    // last (MenuTrayTest).
     friend class TallyDlgTest;
-    friend class TallyChromeTest;
     friend class MenuTrayTest;
 
     // The window (TallyDlg.cpp)

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include "WindowTestMain.h"
+#include "WindowUser.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -45,14 +46,6 @@ QStringList Items(const QMenu* menu)
         items << (a->isSeparator() ? QStringLiteral("-")
                                    : QString::number(a->data().toInt()) + QLatin1Char(' ') + a->text());
     return items;
-}
-
-const QAction* ActionOf(const QMenu* menu, int nID)
-{
-    for (const QAction* a : menu->actions())
-        if (!a->isSeparator() && a->data().toInt() == nID)
-            return a;
-    return nullptr;
 }
 
 void SetClipboard(const QByteArray& utf8) { QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8)); }
@@ -92,7 +85,8 @@ private slots:
         g_varTable.RemoveAll();
         m_dlg = new CTallyDlg;
         QVERIFY(m_dlg->Create());
-        m_dlg->m_bAppActive = 1;   // unpinning would minimise an inactive window
+        // Unpinning would minimise an inactive window.
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
         m_editor = m_dlg->Editor();
         m_answer = m_dlg->AnswerField();
     }
@@ -118,11 +112,12 @@ private slots:
     {
         QFETCH(int, position);
         QFETCH(QStringList, items);
-        QScopedPointer<QMenu> menu(m_dlg->LoadPopupMenu(position));
-        QVERIFY(menu);
-        QCOMPARE(Items(menu.data()), items);
+        const ShownPopup menu = OpenPopupAt(position);
+        QVERIFY(menu.opened);
+        QCOMPARE(menu.items, items);
     }
 
+    // No user reaches a position past the last: the friend's one use.
     void noPopupPastTheLast()
     {
         QVERIFY(!m_dlg->LoadPopupMenu(3));
@@ -132,43 +127,48 @@ private slots:
     void pinMarkFollowsThePinState()
     {
         for (int pinned : { 0, 1, 0 }) {
-            if (m_dlg->m_bPinned != pinned)
+            if (PinShown(m_dlg) != pinned)
                 m_dlg->OnCommand(ID_PIN);
-            QCOMPARE(m_dlg->m_bPinned, pinned);
-            QScopedPointer<QMenu> tray(m_dlg->LoadPopupMenu(0));
-            const QAction* pin = ActionOf(tray.data(), ID_PIN);
-            QVERIFY(pin);
-            QCOMPARE(pin->isCheckable() && pin->isChecked(), pinned != 0);
+            QCOMPARE(PinShown(m_dlg), pinned);
+            const ShownPopup tray = OpenPopupAt(0);
+            QVERIFY(tray.actions.contains(ID_PIN));
+            QCOMPARE(tray.checked, pinned ? QList<int>{ ID_PIN } : QList<int>{});
             // The popups without it carry no mark at all.
             for (int position : { 1, 2 }) {
-                QScopedPointer<QMenu> other(m_dlg->LoadPopupMenu(position));
-                for (const QAction* a : other->actions())
-                    QVERIFY2(!a->isChecked(), qPrintable(a->text()));
+                const ShownPopup other = OpenPopupAt(position);
+                QVERIFY(other.opened);
+                QVERIFY2(other.checked.isEmpty(), qPrintable(other.items.join(QLatin1Char('|'))));
             }
         }
     }
 
+    // The mark says what Enter does in the editor.
     void lineBreakMarkFollowsTheEditor()
     {
+        bool before = false;
         for (bool wantReturn : { false, true, false }) {
-            if (m_dlg->m_bWantReturn != wantReturn)
+            if (wantReturn != before)
                 m_dlg->OnCommand(ID_ALLOW_RETURN);
-            QScopedPointer<QMenu> main(m_dlg->LoadPopupMenu(2));
-            const QAction* item = ActionOf(main.data(), ID_ALLOW_RETURN);
-            QVERIFY(item);
-            QCOMPARE(item->isCheckable() && item->isChecked(), wantReturn);
+            before = wantReturn;
+            m_editor->setPlainText(QStringLiteral("1"));
+            m_editor->moveCursor(QTextCursor::End);
+            QTest::keyClick(m_editor, Qt::Key_Return);
+            QCOMPARE(m_editor->toPlainText() == QStringLiteral("1\n"), wantReturn);
+            const ShownPopup main = OpenPopupAt(2);
+            QVERIFY(main.actions.contains(ID_ALLOW_RETURN));
+            QCOMPARE(main.checked, wantReturn ? QList<int>{ ID_ALLOW_RETURN } : QList<int>{});
         }
     }
 
     void menusShareTheWindowsActions()
     {
         for (int position : { 0, 1, 2 }) {
-            QScopedPointer<QMenu> menu(m_dlg->LoadPopupMenu(position));
-            for (const QAction* a : menu->actions()) {
-                if (a->isSeparator())
-                    continue;
-                const int nID = a->data().toInt();
-                QCOMPARE(a, m_dlg->Action(nID));
+            const ShownPopup menu = OpenPopupAt(position);
+            QVERIFY(menu.opened);
+            for (auto it = menu.actions.cbegin(); it != menu.actions.cend(); ++it) {
+                const int nID = it.key();
+                const QAction* a = it.value();
+                QCOMPARE(a, ActionOf(m_dlg, nID));
                 // The item shows the keys that run it too.
                 const Accelerator* keys = FindAccelerator(nID);
                 QCOMPARE(a->shortcut(), keys ? QKeySequence::fromString(QString::fromLatin1(keys->keys)) : QKeySequence());
@@ -176,24 +176,32 @@ private slots:
             }
         }
         // And the toolbar's buttons theirs.
-        QCOMPARE(m_dlg->m_toolBar.ActionOf(ID_QUIT), m_dlg->Action(ID_QUIT));
-        QCOMPARE(m_dlg->m_toolBar.ActionOf(ID_USE_VARIABLES), m_dlg->Action(ID_USE_VARIABLES));
-        m_dlg->Action(ID_USE_VARIABLES)->trigger();
-        QCOMPARE(m_dlg->m_bUseVariables, 1);
-        QVERIFY(m_dlg->m_toolBar.IsButtonPressed(ID_USE_VARIABLES));
+        CMainToolBar* toolBar = ToolBarOf(m_dlg);
+        QCOMPARE(toolBar->ActionOf(ID_QUIT), ActionOf(m_dlg, ID_QUIT));
+        QCOMPARE(toolBar->ActionOf(ID_USE_VARIABLES), ActionOf(m_dlg, ID_USE_VARIABLES));
+        ActionOf(m_dlg, ID_USE_VARIABLES)->trigger();
+        QVERIFY(toolBar->IsButtonPressed(ID_USE_VARIABLES));
+        m_editor->setPlainText(QStringLiteral("v := 6; v * 7"));
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QCOMPARE(m_answer->text(), QStringLiteral("42"));
     }
 
+    // The caption bar's pin button pins without the command: the marks
+    // are the pin's all the same.
     void pinMarkFollowsTheCaptionButtonToo()
     {
-        m_dlg->m_bPinned = 1;   // as the caption bar's pin button sets it, alone
-        QScopedPointer<QMenu> tray(m_dlg->LoadPopupMenu(0));
-        QVERIFY(ActionOf(tray.data(), ID_PIN)->isChecked());
-        m_dlg->Action(ID_PIN)->trigger();   // the menu's item unpins
-        QCOMPARE(m_dlg->m_bPinned, 0);
-        QVERIFY(!m_dlg->Action(ID_PIN)->isChecked());
-        m_dlg->m_bPinned = 1;
+        const QPoint pin(5, 5);
+        QTest::mouseClick(m_dlg, Qt::LeftButton, Qt::NoModifier, pin);
+        QCOMPARE(PinShown(m_dlg), 1);
+        QVERIFY(OpenPopupAt(0).checked.contains(ID_PIN));
+        OpenPopupAt(0, ID_PIN);   // the menu's item unpins
+        QCOMPARE(PinShown(m_dlg), 0);
+        QVERIFY(!ActionOf(m_dlg, ID_PIN)->isChecked());
+        QTest::mouseClick(m_dlg, Qt::LeftButton, Qt::NoModifier, pin);
+        QCOMPARE(PinShown(m_dlg), 1);
         m_dlg->OnCommand(ID_PIN);
-        QVERIFY(!m_dlg->Action(ID_PIN)->isChecked());
+        QCOMPARE(PinShown(m_dlg), 0);
+        QVERIFY(!ActionOf(m_dlg, ID_PIN)->isChecked());
     }
 
     // Where the mark goes, an unchecked item shows what a plain item shows:
@@ -211,37 +219,35 @@ private slots:
         QFETCH(int, position);
         QFETCH(int, checkable);
         QFETCH(int, plain);
-        const auto markArea = [&](bool checked) {
-            if ((checkable == ID_PIN ? m_dlg->m_bPinned != 0 : m_dlg->m_bWantReturn) != checked)
-                m_dlg->OnCommand(checkable);
-            QScopedPointer<QMenu> menu(m_dlg->LoadPopupMenu(position));
-            menu->adjustSize();
-            const QImage image = menu->grab().toImage();
+        const auto markArea = [&] {
+            const ShownPopup menu = OpenPopupAt(position);
             QList<QImage> areas;
             for (int nID : { checkable, plain }) {
-                const QRect row = menu->actionGeometry(const_cast<QAction*>(ActionOf(menu.data(), nID)));
+                const QRect row = menu.rows.value(nID);
                 // The mark's column: the row up to where its text begins.
-                areas << image.copy(QRect(row.left(), row.top(), row.height(), row.height()));
+                areas << menu.image.copy(QRect(row.left(), row.top(), row.height(), row.height()));
             }
             return areas;
         };
-        const QList<QImage> unchecked = markArea(false);
+        const QList<QImage> unchecked = markArea();   // both options are off at first
         QCOMPARE(unchecked[0], unchecked[1]);
-        const QList<QImage> checked = markArea(true);
+        m_dlg->OnCommand(checkable);
+        const QList<QImage> checked = markArea();
         QVERIFY(checked[0] != checked[1]);
         QCOMPARE(checked[1], unchecked[1]);
     }
 
     void choosingAnItemRunsItsCommand()
     {
-        QScopedPointer<QMenu> main(m_dlg->LoadPopupMenu(2));
-        const_cast<QAction*>(ActionOf(main.data(), ID_ALLOW_RETURN))->trigger();
-        QVERIFY(m_dlg->m_bWantReturn);
-        QScopedPointer<QMenu> tray(m_dlg->LoadPopupMenu(0));
-        const_cast<QAction*>(ActionOf(tray.data(), ID_PIN))->trigger();
-        QCOMPARE(m_dlg->m_bPinned, 1);
+        QVERIFY(OpenPopupAt(2, ID_ALLOW_RETURN).opened);
+        m_editor->setPlainText(QStringLiteral("1"));
+        m_editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(m_editor, Qt::Key_Return);
+        QCOMPARE(m_editor->toPlainText(), QStringLiteral("1\n"));
+        QVERIFY(OpenPopupAt(0, ID_PIN).opened);
+        QCOMPARE(PinShown(m_dlg), 1);
         m_dlg->hide();
-        const_cast<QAction*>(ActionOf(tray.data(), ID_SHOW))->trigger();
+        QVERIFY(OpenPopupAt(0, ID_SHOW).opened);
         QVERIFY(m_dlg->isVisible());
     }
 
@@ -263,37 +269,29 @@ private slots:
         QFETCH(int, trigger);
         QFETCH(QString, first);
         QFETCH(int, count);
-        QStringList shown;
-        QTimer::singleShot(0, [&shown] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            shown = Items(menu);
-            menu->close();
-        });
-        if (trigger <= 3) {
-            QPoint at;
-            if (trigger == 0) {
-                at = QPoint(m_dlg->width() / 2, m_dlg->height() - 6);   // below the answer field
-                QVERIFY(!m_dlg->childAt(at));
-            } else if (trigger == 1) {
-                const QLabel* label = m_dlg->findChild<QLabel*>();
-                QVERIFY(label);
-                at = label->geometry().center();
-                QCOMPARE(m_dlg->childAt(at), label);
-            } else if (trigger == 2) {
-                at = QPoint(m_dlg->width() - 20, 12);
-            } else {
-                at = QPoint(1, m_dlg->height() / 2);
-            }
-            QTest::mouseClick(trigger == 1 ? m_dlg->childAt(at) : m_dlg, Qt::RightButton, Qt::NoModifier,
-                              trigger == 1 ? m_dlg->childAt(at)->mapFrom(m_dlg, at) : at);
-        } else if (trigger == ID_MENU) {
-            m_dlg->OnCommand(ID_MENU);
-        } else {
-            m_dlg->OnTrayNotify(CTrayIcon::Click::RightPress);
+        QPoint at;
+        if (trigger == 0) {
+            at = QPoint(m_dlg->width() / 2, m_dlg->height() - 6);   // below the answer field
+            QVERIFY(!m_dlg->childAt(at));
+        } else if (trigger == 1) {
+            const QLabel* label = m_dlg->findChild<QLabel*>();
+            QVERIFY(label);
+            at = label->geometry().center();
+            QCOMPARE(m_dlg->childAt(at), label);
+        } else if (trigger == 2) {
+            at = QPoint(m_dlg->width() - 20, 12);
+        } else if (trigger == 3) {
+            at = QPoint(1, m_dlg->height() / 2);
         }
-        QCoreApplication::processEvents();   // the check runs now even when no menu opened
+        const QStringList shown = OpenPopup([&] {
+            if (trigger <= 3)
+                QTest::mouseClick(trigger == 1 ? m_dlg->childAt(at) : m_dlg, Qt::RightButton, Qt::NoModifier,
+                                  trigger == 1 ? m_dlg->childAt(at)->mapFrom(m_dlg, at) : at);
+            else if (trigger == ID_MENU)
+                m_dlg->OnCommand(ID_MENU);
+            else
+                ClickTray(m_dlg, QSystemTrayIcon::Context);
+        }).items;
         QCOMPARE(shown.size(), count);
         if (count)
             QCOMPARE(shown.first(), first);
@@ -316,7 +314,7 @@ private slots:
         QFETCH(int, control);
         QWidget* target = GetDlgItem(m_dlg, control);
         if (!control)
-            target = m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_QUIT));
+            target = ToolBarOf(m_dlg)->ButtonAt(ToolBarOf(m_dlg)->CommandToIndex(ID_QUIT));
         QVERIFY(target && target->isVisible());
         if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
             target = area->viewport();
@@ -444,28 +442,32 @@ private slots:
         QCOMPARE(icon.GetTip(), QStringLiteral("7"));
     }
 
+    // As the desktop reports them; on X11 a double click comes after the
+    // press of its first click, a press of its own.
     void trayActivations_data()
     {
-        QTest::addColumn<CTrayIcon::Click>("click");
+        QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
         QTest::addColumn<bool>("evaluates");
         QTest::addColumn<bool>("shows");
-        QTest::newRow("left press: clipboard input") << CTrayIcon::Click::LeftPress << true << false;
-        QTest::newRow("double click: show") << CTrayIcon::Click::LeftDoubleClick << false << true;
-        QTest::newRow("middle press") << CTrayIcon::Click::MiddlePress << false << false;
+        QTest::newRow("left press: clipboard input") << QSystemTrayIcon::Trigger << true << false;
+        QTest::newRow("double click: show") << QSystemTrayIcon::DoubleClick << false << true;
+        QTest::newRow("middle press") << QSystemTrayIcon::MiddleClick << false << false;
     }
     void trayActivations()
     {
-        QFETCH(CTrayIcon::Click, click);
+        QFETCH(QSystemTrayIcon::ActivationReason, reason);
         QFETCH(bool, evaluates);
         QFETCH(bool, shows);
+        QSystemTrayIcon* icon = TrayIconOf(m_dlg);
+        QVERIFY(icon);
         m_dlg->hide();
         SetClipboard("2*3");
-        m_dlg->OnTrayNotify(click);
+        emit icon->activated(reason);
         QVERIFY(!m_dlg->isVisible());   // showing is posted, never done at once
         QCoreApplication::processEvents();
         QCOMPARE(m_editor->toPlainText(), evaluates ? QStringLiteral("2*3") : QString());
         QCOMPARE(m_answer->text(), evaluates ? QStringLiteral("6") : QString());
-        QCOMPARE(m_dlg->m_trayIcon.GetTip(), evaluates ? QStringLiteral("6") : QStringLiteral("Calculator"));
+        QCOMPARE(icon->toolTip(), evaluates ? QStringLiteral("6") : QStringLiteral("Calculator"));
         QCOMPARE(m_dlg->isVisible(), shows);
     }
 
@@ -503,12 +505,12 @@ private slots:
         m_editor->setPlainText(QStringLiteral("4+4"));   // not evaluated: must stay as typed
         SetClipboard(clipboard);
         m_dlg->OnCommand(ID_INSTANT);
-        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QString::fromUtf8(display));
-        QVERIFY(m_dlg->m_resultTip.isVisible());
+        QCOMPARE(ResultTip()->windowTitle(), QString::fromUtf8(display));
+        QVERIFY(ResultTip()->isVisible());
         // Nothing of the main window is touched.
         QCOMPARE(m_editor->toPlainText(), QStringLiteral("4+4"));
         QCOMPARE(m_answer->text(), QStringLiteral("9"));
-        QCOMPARE(m_dlg->m_trayIcon.GetTip(), QStringLiteral("9"));
+        QCOMPARE(TrayTipOf(m_dlg), QStringLiteral("9"));
         QVERIFY(m_dlg->isVisible());
     }
 
@@ -516,9 +518,20 @@ private slots:
     {
         SetClipboard("1+1");
         QCOMPARE(SendFromChild("2*3"), 0);
-        QTRY_COMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("2*3: 6"));
+        QTRY_COMPARE(ResultTip()->windowTitle(), QStringLiteral("2*3: 6"));
         m_dlg->OnCommand(ID_INSTANT);   // the key: the clipboard again
-        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("1+1: 2"));
+        QCOMPARE(ResultTip()->windowTitle(), QStringLiteral("1+1: 2"));
+    }
+
+    // Shown as it came, its line break as blanks; the main window is left
+    // alone.
+    void instantEvaluateShowsTheTextGiven()
+    {
+        QCOMPARE(SendFromChild("2*3\r\n"), 0);
+        QTRY_COMPARE(ResultTip()->windowTitle(), QStringLiteral("2*3  : 6"));
+        QVERIFY(ResultTip()->isVisible());
+        QVERIFY(m_answer->text().isEmpty());
+        QVERIFY(m_editor->toPlainText().isEmpty());
     }
 
     // `brisko --show` is the tray menu's show: the hidden window comes back
@@ -532,7 +545,7 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), m_dlg);
         QCOMPARE(m_editor->toPlainText(), QStringLiteral("4+4"));
         QVERIFY(m_answer->text().isEmpty());
-        QVERIFY(!m_dlg->m_resultTip.isVisible());
+        QVERIFY(!ResultTip()->isVisible());
     }
 
     // A request that arrives while a define-time prompt is open is taken
@@ -550,7 +563,7 @@ private slots:
             QVERIFY(prompt && CInputDlg::IsAsking());
             sentDuringPrompt = SendFromChild("7*7");
             QTest::qWait(100);   // the command comes and is refused
-            shownDuringPrompt = m_dlg->m_resultTip.windowTitle();
+            shownDuringPrompt = ResultTip()->windowTitle();
             auto* edit = prompt->findChild<QLineEdit*>();
             QTest::keyClicks(edit, QStringLiteral("4"));
             QTest::keyClick(edit, Qt::Key_Return);
@@ -559,7 +572,7 @@ private slots:
         QCOMPARE(sentDuringPrompt, 0);
         QVERIFY(shownDuringPrompt != QStringLiteral("7*7: 49"));
         QCOMPARE(SendFromChild("5+5"), 0);
-        QTRY_COMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("5+5: 10"));
+        QTRY_COMPARE(ResultTip()->windowTitle(), QStringLiteral("5+5: 10"));
     }
 
     void instantPopupSitsAtThePointer()
@@ -567,7 +580,7 @@ private slots:
         QCursor::setPos(400, 300);
         SetClipboard("1+2");
         m_dlg->OnCommand(ID_INSTANT);
-        const CResultTip& tip = m_dlg->m_resultTip;
+        const CResultTip& tip = *ResultTip();
         const QPoint pointer = QCursor::pos();
         QCOMPARE(tip.pos(), QPoint(qMax(0, pointer.x() - tip.width() + 4), qMax(0, pointer.y() - tip.height() + 4)));
         QVERIFY(QApplication::activeWindow() != &tip);
@@ -579,7 +592,7 @@ private slots:
         m_dlg->OnCommand(ID_CLIP_INPUT);
         QCOMPARE(m_editor->toPlainText(), QStringLiteral("1+2"));
         QCOMPARE(m_answer->text(), QStringLiteral("3"));
-        QCOMPARE(m_dlg->m_trayIcon.GetTip(), QStringLiteral("3"));
+        QCOMPARE(TrayTipOf(m_dlg), QStringLiteral("3"));
         // An empty text empties the editor.
         SetClipboard("");
         m_dlg->OnCommand(ID_CLIP_INPUT);
@@ -595,15 +608,20 @@ private slots:
         m_dlg->OnCommand(ID_CLIP_INPUT);
         QCOMPARE(m_answer->text(), QStringLiteral("Illegal Variable"));
         m_dlg->OnCommand(ID_INSTANT);
-        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("x: Illegal Variable"));
+        QCOMPARE(ResultTip()->windowTitle(), QStringLiteral("x: Illegal Variable"));
         QCOMPARE(g_varTable.GetCount(), 0);
-        QCOMPARE(m_dlg->m_varListDlg.GetList()->GetItemCount(), 0);
-        QCOMPARE(m_dlg->m_bAutoDefine, 1);   // the option itself is kept
+        QCOMPARE(VarListOf(m_dlg)->GetList()->GetItemCount(), 0);
         // An assignment still defines, as in any evaluation.
         SetClipboard("x := 4; x * 2");
         m_dlg->OnCommand(ID_INSTANT);
-        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("x := 4; x * 2: 8"));
+        QCOMPARE(ResultTip()->windowTitle(), QStringLiteral("x := 4; x * 2: 8"));
         QCOMPARE(g_varTable.GetCount(), 1);
+        // The option itself is kept: typed, an unknown variable is defined.
+        QVERIFY(ActionOf(m_dlg, ID_AUTO_DEFINE)->isChecked());
+        m_editor->setPlainText(QStringLiteral("w"));
+        m_dlg->OnCommand(ID_CALC_ALL);
+        QCOMPARE(m_answer->text(), QStringLiteral("0"));
+        QCOMPARE(VarListOf(m_dlg)->GetList()->GetItemCount(), 2);
     }
 
     void clipboardOutput_data()
@@ -668,13 +686,15 @@ private slots:
         m_dlg->OnCommand(ID_INSTANT);
         QCOMPARE(m_editor->toPlainText(), QStringLiteral("5-1"));
         QCOMPARE(m_answer->text(), QStringLiteral("4"));
-        QCOMPARE(m_dlg->m_trayIcon.GetTip(), QStringLiteral("4"));
-        QVERIFY(!m_dlg->m_resultTip.isVisible());
-        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("1+2: 3"));
+        QCOMPARE(TrayTipOf(m_dlg), QStringLiteral("4"));
+        QVERIFY(!ResultTip()->isVisible());
+        QCOMPARE(ResultTip()->windowTitle(), QStringLiteral("1+2: 3"));
     }
 
     void clipboardIgnoredWhileThePromptIsOpen()
     {
+        QSystemTrayIcon* icon = TrayIconOf(m_dlg);
+        QVERIFY(icon);
         m_dlg->OnCommand(ID_USE_VARIABLES);
         m_dlg->OnCommand(ID_AUTO_DEFINE);
         m_dlg->OnCommand(ID_ASK_ON_DEFINE);
@@ -686,12 +706,12 @@ private slots:
             QVERIFY(prompt);
             QVERIFY(CInputDlg::IsAsking());
             SetClipboard("2*3");
-            m_dlg->OnTrayNotify(CTrayIcon::Click::LeftPress);
+            emit icon->activated(QSystemTrayIcon::Trigger);
             m_dlg->OnCommand(ID_CLIP_INPUT);
             m_dlg->OnCommand(ID_INSTANT);
             editorDuringPrompt = m_editor->toPlainText();
             answerDuringPrompt = m_answer->text();
-            tipShownDuringPrompt = m_dlg->m_resultTip.isVisible();
+            tipShownDuringPrompt = ResultTip()->isVisible();
             auto* edit = prompt->findChild<QLineEdit*>();
             QTest::keyClicks(edit, QStringLiteral("4"));
             QTest::keyClick(edit, Qt::Key_Return);
@@ -700,14 +720,30 @@ private slots:
         QCOMPARE(editorDuringPrompt, QStringLiteral("y + 1"));
         QVERIFY(answerDuringPrompt.isEmpty());
         QVERIFY(!tipShownDuringPrompt);
-        QVERIFY(m_dlg->m_resultTip.windowTitle().isEmpty());
+        QVERIFY(ResultTip()->windowTitle().isEmpty());
         QCOMPARE(m_answer->text(), QStringLiteral("5"));
     }
 
 private:
+    // Each popup of menu 131 as its user opens it: 0 by a right press on
+    // the tray icon, 1 by one on the window's background, 2 by the "ﾒﾆｭｰ"
+    // button.
+    ShownPopup OpenPopupAt(int position, int nChoose = 0)
+    {
+        return OpenPopup([this, position] {
+            if (position == 0)
+                ClickTray(m_dlg, QSystemTrayIcon::Context);
+            else if (position == 1)
+                QTest::mouseClick(m_dlg, Qt::RightButton, Qt::NoModifier,
+                                  QPoint(m_dlg->width() / 2, m_dlg->height() - 6));   // below the answer field
+            else
+                m_dlg->OnCommand(ID_MENU);
+        }, nChoose);
+    }
+
     void HideTip()
     {
-        CResultTip& tip = m_dlg->m_resultTip;
+        CResultTip& tip = *ResultTip();
         for (int n = 0; n < 2 && tip.isVisible(); ++n) {
             QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(tip.mapToGlobal(QPoint(1, 1))), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);

@@ -6,17 +6,16 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "Chrome.h"
-#include "PinAccessible.h"
 #include "TallyDlg.h"
 #include "resource.h"
 
 #include <QAccessible>
 #include <QAction>
 #include "WindowTestMain.h"
+#include "WindowUser.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSet>
@@ -54,7 +53,7 @@ private slots:
         const QPoint pos = m_dlg->pos();
         for (int expected : { toggles ? 1 : 0, 0 }) {
             QTest::mouseClick(m_dlg, Qt::LeftButton, Qt::NoModifier, at);
-            QCOMPARE(m_dlg->m_bPinned, expected);
+            QCOMPARE(PinShown(m_dlg), expected);
             QVERIFY(m_dlg->isVisible());
             QCOMPARE(m_dlg->pos(), pos);   // a press without motion moves nothing
         }
@@ -78,7 +77,7 @@ private slots:
             QTest::mouseDClick(m_dlg, Qt::LeftButton, Qt::NoModifier, pin);
             QTest::qWait(500);   // two double clicks, not one quadruple click
         }
-        QCOMPARE(m_dlg->m_bPinned, pinned);
+        QCOMPARE(PinShown(m_dlg), pinned);
         QCoreApplication::processEvents();
         QCOMPARE(QColor(OnScreen().pixel(5 + 5, 5 + 2)), pinned ? QColor(Qt::black) : QColor(192, 192, 192));
     }
@@ -87,13 +86,9 @@ private slots:
     {
         const QPoint pin(5, 5);
         QTest::mouseClick(m_dlg, Qt::LeftButton, Qt::NoModifier, pin);
-        QCOMPARE(m_dlg->m_bPinned, 1);
-        QScopedPointer<QMenu> tray(m_dlg->LoadPopupMenu(0));
-        bool checked = false;
-        for (const QAction* a : tray->actions())
-            if (a->data().toInt() == ID_PIN)
-                checked = a->isChecked();
-        QVERIFY(checked);
+        const ShownPopup tray = OpenPopup([this] { ClickTray(m_dlg, QSystemTrayIcon::Context); });
+        QVERIFY(tray.actions.contains(ID_PIN));
+        QVERIFY(tray.checked.contains(ID_PIN));
         // Bitmap 130 has black where 129 is silver, at its pixel (5, 2).
         QImage image = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(QColor(image.pixel(5 + 5, 5 + 2)), QColor(Qt::black));
@@ -107,12 +102,12 @@ private slots:
     // platform grabs the window's backing store.
     void pinCommandRepaintsThePinButton()
     {
-        m_dlg->m_bAppActive = 1;   // unpinning an active window keeps it shown
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);   // unpinning an active window keeps it shown
         QCoreApplication::processEvents();
         QCOMPARE(QColor(OnScreen().pixel(5 + 5, 5 + 2)), QColor(192, 192, 192));
         for (int pinned : { 1, 0 }) {
             m_dlg->OnCommand(ID_PIN);
-            QCOMPARE(m_dlg->m_bPinned, pinned);
+            QCOMPARE(ActionOf(m_dlg, ID_PIN)->isChecked(), pinned != 0);
             QCoreApplication::processEvents();
             const QImage screen = OnScreen();
             QVERIFY(!screen.isNull());
@@ -146,8 +141,8 @@ private slots:
     void pinReachesScreenReadersAsACheckBox()
     {
         QFETCH(int, how);
-        m_dlg->m_bAppActive = 1;   // unpinning an active window keeps it shown
-        QAccessibleInterface* pin = QAccessible::queryAccessibleInterface(m_dlg->m_pPinAccessible);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);   // unpinning an active window keeps it shown
+        QAccessibleInterface* pin = PinForScreenReaders();
         QVERIFY(pin);
         QCOMPARE(pin->role(), QAccessible::CheckBox);
         QCOMPARE(pin->text(QAccessible::Name), QString::fromUtf8("ピン"));
@@ -161,7 +156,6 @@ private slots:
             else
                 pin->actionInterface()->doAction(how == 1 ? QAccessibleActionInterface::pressAction()
                                                           : QAccessibleActionInterface::toggleAction());
-            QCOMPARE(m_dlg->m_bPinned, pinned);
             QCOMPARE(bool(pin->state().checked), bool(pinned));
             QCoreApplication::processEvents();
             // Bitmap 130 has black where 129 is silver, at its pixel (5, 2).
@@ -174,7 +168,9 @@ private slots:
     void pinForScreenReadersLeavesThePixels()
     {
         const QImage with = m_dlg->grab().toImage();
-        m_dlg->m_pPinAccessible->hide();
+        QAccessibleInterface* pin = PinForScreenReaders();
+        QVERIFY(pin && pin->object()->isWidgetType());
+        static_cast<QWidget*>(pin->object())->hide();
         QCOMPARE(m_dlg->grab().toImage(), with);
     }
 
@@ -188,25 +184,23 @@ private slots:
     {
         QFETCH(bool, pinned);
         emit qApp->applicationStateChanged(Qt::ApplicationActive);
-        QCOMPARE(m_dlg->m_bAppActive, 1);
+        QCOMPARE(CaptionPixel(), GetSysColor(COLOR_ACTIVECAPTION).rgb());
         if (pinned)
             m_dlg->OnCommand(ID_PIN);
         emit qApp->applicationStateChanged(Qt::ApplicationInactive);
         QCoreApplication::processEvents();
-        QCOMPARE(m_dlg->m_bAppActive, 0);
         QCOMPARE(m_dlg->isVisible() && !m_dlg->isMinimized(), pinned);
-        if (pinned) {
-            // The next paint shows the inactive caption.
-            const QImage image = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            QCOMPARE(image.pixel(m_dlg->width() - 6, 6), GetSysColor(COLOR_INACTIVECAPTION).rgb());
-        }
+        if (pinned)
+            QCOMPARE(CaptionPixel(), GetSysColor(COLOR_INACTIVECAPTION).rgb());   // the next paint
     }
 
+    // Pinned, so that an inactive window stays shown.
     void captionColoursFollowTheActiveFlag()
     {
         QVERIFY(GetSysColor(COLOR_ACTIVECAPTION) != GetSysColor(COLOR_INACTIVECAPTION));
+        m_dlg->OnCommand(ID_PIN);
         for (int active : { 1, 0 }) {
-            m_dlg->m_bAppActive = active;
+            emit qApp->applicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
             const QImage image = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QColor caption = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
             QCOMPARE(image.pixel(m_dlg->width() - 6, 6), caption.rgb());
@@ -288,13 +282,29 @@ private slots:
 
     void toolbarLiesUnderTheCaptionBar()
     {
-        m_dlg->m_toolBar.move(50, 50);
+        CMainToolBar* toolBar = ToolBarOf(m_dlg);
+        toolBar->move(50, 50);
         m_dlg->grab();
         const int f = GetChromeMetrics().F.width();
-        QCOMPARE(m_dlg->m_toolBar.pos(), QPoint(f, f + 19));
+        QCOMPARE(toolBar->pos(), QPoint(f, f + 19));
     }
 
 private:
+    // What a screen reader finds at the painted pin button's centre.
+    QAccessibleInterface* PinForScreenReaders() const
+    {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m_dlg);
+        const QPoint centre = m_dlg->mapToGlobal(QPoint(5 + 8, 5 + 8));
+        return window ? window->childAt(centre.x(), centre.y()) : nullptr;
+    }
+
+    // The caption bar's colour, right of its text, as a paint now gives it.
+    QRgb CaptionPixel() const
+    {
+        const QImage image = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return image.pixel(m_dlg->width() - 6, 6);
+    }
+
     QImage OnScreen() const
     {
         QScreen* screen = m_dlg->screen();

@@ -16,6 +16,7 @@
 #include "resource.h"
 
 #include "WindowTestMain.h"
+#include "WindowUser.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -37,6 +38,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -85,12 +87,16 @@ private slots:
         g_varTable.RemoveAll();
     }
 
+    // That the options also act as off at first, optionsTogglePressedButtons
+    // sees.
     void startsEmptyWithEveryOptionOff()
     {
-        QCOMPARE(m_dlg->m_bAutoDefine, 0);
-        QCOMPARE(m_dlg->m_bAskOnDefine, 0);
-        QCOMPARE(m_dlg->m_bUseVariables, 0);
-        QCOMPARE(m_dlg->m_bPinned, 0);
+        for (int nID : { ID_AUTO_DEFINE, ID_ASK_ON_DEFINE, ID_USE_VARIABLES, ID_PIN }) {
+            QVERIFY(!ActionOf(m_dlg, nID)->isChecked());
+            if (nID != ID_PIN)
+                QVERIFY(!ToolBarOf(m_dlg)->IsButtonPressed(nID));
+        }
+        QCOMPARE(PinShown(m_dlg), 0);
         QVERIFY(m_editor->toPlainText().isEmpty());
         QVERIFY(m_answer->text().isEmpty());
         QCOMPARE(m_dlg->windowTitle(), QString("Calculator"));
@@ -109,24 +115,41 @@ private slots:
         QCOMPARE(m_editor->pos(), QPoint(f + units.X(3), f + units.Y(50)));
     }
 
+    // Each option where it shows: its pressed button, its checked action
+    // and the answer of a text it changes, from its first state on. A
+    // define-time prompt is answered 4.
     void optionsTogglePressedButtons_data()
     {
         QTest::addColumn<int>("command");
-        QTest::newRow("define automatically") << ID_AUTO_DEFINE;
-        QTest::newRow("use variables") << ID_USE_VARIABLES;
-        QTest::newRow("input at definition") << ID_ASK_ON_DEFINE;
+        QTest::addColumn<QList<int>>("needs");   // the options it needs on to count
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("off");
+        QTest::addColumn<QString>("on");
+        QTest::newRow("define automatically")
+            << ID_AUTO_DEFINE << QList<int>{ ID_USE_VARIABLES } << "z" << "Illegal Variable" << "0";
+        QTest::newRow("use variables") << ID_USE_VARIABLES << QList<int>{} << "v := 6; v * 7" << "Illegal Variable"
+                                       << "42";
+        QTest::newRow("input at definition")
+            << ID_ASK_ON_DEFINE << QList<int>{ ID_USE_VARIABLES, ID_AUTO_DEFINE } << "y + 1" << "1" << "5";
     }
     void optionsTogglePressedButtons()
     {
         QFETCH(int, command);
-        const int* flag = command == ID_AUTO_DEFINE ? &m_dlg->m_bAutoDefine
-                        : command == ID_USE_VARIABLES ? &m_dlg->m_bUseVariables : &m_dlg->m_bAskOnDefine;
+        QFETCH(QList<int>, needs);
+        QFETCH(QString, text);
+        QFETCH(QString, off);
+        QFETCH(QString, on);
+        for (int nID : needs)
+            m_dlg->OnCommand(nID);
+        QCOMPARE(AnswerAfresh(text), off);
         m_dlg->OnCommand(command);
-        QCOMPARE(*flag, 1);
-        QVERIFY(m_dlg->m_toolBar.IsButtonPressed(command));
+        QVERIFY(ToolBarOf(m_dlg)->IsButtonPressed(command));
+        QVERIFY(ActionOf(m_dlg, command)->isChecked());
+        QCOMPARE(AnswerAfresh(text), on);
         m_dlg->OnCommand(command);
-        QCOMPARE(*flag, 0);
-        QVERIFY(!m_dlg->m_toolBar.IsButtonPressed(command));
+        QVERIFY(!ToolBarOf(m_dlg)->IsButtonPressed(command));
+        QVERIFY(!ActionOf(m_dlg, command)->isChecked());
+        QCOMPARE(AnswerAfresh(text), off);
     }
 
     void answersOfTheWholeText_data()
@@ -148,7 +171,7 @@ private slots:
         m_editor->setPlainText(text);
         m_dlg->OnCommand(ID_CALC_ALL);
         QCOMPARE(m_answer->text(), answer);
-        QCOMPARE(m_dlg->m_trayIcon.GetTip(), answer);
+        QCOMPARE(TrayTipOf(m_dlg), answer);
     }
 
     void wholeTextSelection_data()
@@ -231,6 +254,8 @@ private slots:
         QCOMPARE(m_answer->text(), answer);
     }
 
+    // The information command reads the controls and writes them back, the
+    // editor's text unchanged.
     void unchangedTextKeepsCaretAndSelection()
     {
         m_editor->setPlainText(QStringLiteral("1+2"));
@@ -238,8 +263,7 @@ private slots:
         c.setPosition(1);
         c.setPosition(2, QTextCursor::KeepAnchor);
         m_editor->setTextCursor(c);
-        m_dlg->UpdateData(true);
-        m_dlg->UpdateData(false);
+        m_dlg->OnCommand(ID_APP_ABOUT);
         QCOMPARE(m_editor->textCursor().selectionStart(), 1);
         QCOMPARE(m_editor->textCursor().selectionEnd(), 2);
         // From 256 characters on the text is written again, caret and all.
@@ -247,9 +271,9 @@ private slots:
         c = QTextCursor(m_editor->document());
         c.setPosition(10);
         m_editor->setTextCursor(c);
-        m_dlg->UpdateData(true);
-        m_dlg->UpdateData(false);
+        m_dlg->OnCommand(ID_APP_ABOUT);
         QCOMPARE(m_editor->textCursor().position(), 0);
+        QCOMPARE(m_editor->toPlainText(), QString(300, QLatin1Char('1')));
     }
 
     void eraseEmptiesOnlyTheEditor()
@@ -267,7 +291,7 @@ private slots:
         m_dlg->OnCommand(ID_CALC_ALL);
         m_dlg->OnCommand(ID_APP_ABOUT);
         QVERIFY(m_answer->text().startsWith(QStringLiteral("Brisko v1.0")));
-        QCOMPARE(m_dlg->m_trayIcon.GetTip(), QString("3"));   // the tooltip keeps the answer
+        QCOMPARE(TrayTipOf(m_dlg), QString("3"));   // the tooltip keeps the answer
         m_dlg->OnCommand(ID_CALC_ALL);
         QCOMPARE(m_answer->text(), QString("3"));
     }
@@ -288,8 +312,12 @@ private slots:
         m_editor->moveCursor(QTextCursor::End);
         QTest::keyClick(m_editor, Qt::Key_Return);
         QCOMPARE(m_editor->toPlainText(), QString("6*7\n"));
-        m_dlg->OnCommand(ID_ALLOW_RETURN);
-        QVERIFY(!m_dlg->m_bWantReturn);
+        m_dlg->OnCommand(ID_ALLOW_RETURN);   // and back
+        m_editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(m_editor, Qt::Key_Return);
+        QCOMPARE(m_editor->toPlainText(), QString("6*7\n"));
+        QCOMPARE(m_answer->text(), QString("42"));
+        QVERIFY(m_editor->textCursor().hasSelection());   // the "＝" button's success
     }
 
     void enterInTheAnswerFieldPressesTheDefaultButton()
@@ -362,7 +390,20 @@ private slots:
     {
         QFETCH(int, command);
         QFETCH(QString, tip);
-        QCOMPARE(m_dlg->OnToolTipText(command), tip);
+        const CMainToolBar* toolBar = ToolBarOf(m_dlg);
+        const int index = toolBar->CommandToIndex(command);
+        if (tip.isEmpty()) {
+            QCOMPARE(index, -1);   // no button to show one
+            return;
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg));
+        QToolButton* button = toolBar->ButtonAt(index);
+        const QPoint pos = button->rect().center();
+        QHelpEvent event(QEvent::ToolTip, pos, button->mapToGlobal(pos));
+        QApplication::sendEvent(button, &event);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 
     void setAnswerShowsFromItsFirstCharacter_data()
@@ -431,9 +472,8 @@ private slots:
         SendKeys(m_editor, QStringLiteral("F5"));
         QCOMPARE(m_answer->text(), QStringLiteral("12"));
         SendKeys(m_editor, QStringLiteral("F7"));
-        QCOMPARE(m_dlg->m_bUseVariables, 1);
-        QVERIFY(m_dlg->m_toolBar.IsButtonPressed(ID_USE_VARIABLES));
-        QVERIFY(m_dlg->Action(ID_USE_VARIABLES)->isChecked());
+        QVERIFY(ToolBarOf(m_dlg)->IsButtonPressed(ID_USE_VARIABLES));
+        QVERIFY(ActionOf(m_dlg, ID_USE_VARIABLES)->isChecked());
         m_editor->setPlainText(QStringLiteral("v := 6; v * 7"));
         SendKeys(m_editor, QStringLiteral("F9"));
         QCOMPARE(m_answer->text(), QStringLiteral("42"));
@@ -441,8 +481,11 @@ private slots:
         QVERIFY(m_editor->toPlainText().isEmpty());
         QCOMPARE(m_answer->text(), QStringLiteral("42"));
         SendKeys(m_editor, QStringLiteral("F7"));
-        QCOMPARE(m_dlg->m_bUseVariables, 0);
-        QVERIFY(!m_dlg->m_toolBar.IsButtonPressed(ID_USE_VARIABLES));
+        QVERIFY(!ToolBarOf(m_dlg)->IsButtonPressed(ID_USE_VARIABLES));
+        m_editor->setPlainText(QStringLiteral("v"));
+        SendKeys(m_editor, QStringLiteral("F9"));
+        QCOMPARE(m_answer->text(), QStringLiteral("Illegal Variable"));
+        m_editor->clear();
         // Editing keys still edit.
         QTest::keyClicks(m_editor, QStringLiteral("12"));
         QTest::keyClick(m_editor, Qt::Key_Z, Qt::ControlModifier);
@@ -461,24 +504,26 @@ private slots:
             chain << QApplication::focusWidget();
         }
         // After the last control, the toolbar from left to right, then the editor.
+        CMainToolBar* toolBar = ToolBarOf(m_dlg);
         QList<QWidget*> expected;
         for (int i = 0; i < TOOLTIP_COUNT; ++i)
-            if (QToolButton* button = m_dlg->m_toolBar.ButtonAt(i))
+            if (QToolButton* button = toolBar->ButtonAt(i))
                 expected << button;
         expected << m_editor;
         QCOMPARE(chain, expected);
 
         m_editor->setPlainText(QStringLiteral("1+2"));
-        QToolButton* erase = m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_ERASE));
+        QToolButton* erase = toolBar->ButtonAt(toolBar->CommandToIndex(ID_ERASE));
         erase->setFocus();
         QTest::keyClick(erase, Qt::Key_Space);
         QVERIFY(m_editor->toPlainText().isEmpty());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(erase));
         // A click leaves the focus where it was.
         m_editor->setFocus();
-        QTest::mouseClick(m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_USE_VARIABLES)), Qt::LeftButton);
-        QCOMPARE(m_dlg->m_bUseVariables, 1);
+        QTest::mouseClick(toolBar->ButtonAt(toolBar->CommandToIndex(ID_USE_VARIABLES)), Qt::LeftButton);
+        QVERIFY(ActionOf(m_dlg, ID_USE_VARIABLES)->isChecked());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_editor));
+        QCOMPARE(AnswerAfresh(QStringLiteral("v := 6; v * 7")), QStringLiteral("42"));
     }
 
     void keysLeaveEditingAndTheTriggerAlone()
@@ -525,7 +570,7 @@ private slots:
             { GetDlgItem(m_dlg, ID_CALC_ALL), QString::fromUtf8("全部計算"), QAccessible::Button },
             { GetDlgItem(m_dlg, IDOK), QString::fromUtf8("終了"), QAccessible::Button },
             { GetDlgItem(m_dlg, ID_MENU), QString::fromUtf8("ﾒﾆｭｰ"), QAccessible::Button },
-            { &m_dlg->m_toolBar, QString::fromUtf8("ツールバー"), QAccessible::ToolBar },
+            { ToolBarOf(m_dlg), QString::fromUtf8("ツールバー"), QAccessible::ToolBar },
         };
         for (const Named& c : controls) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.widget);
@@ -536,7 +581,7 @@ private slots:
         // The toolbar: its texts without the keys; only the options toggle.
         int toggles = 0;
         for (int i = 0; i < TOOLTIP_COUNT; ++i) {
-            QToolButton* button = m_dlg->m_toolBar.ButtonAt(i);
+            QToolButton* button = ToolBarOf(m_dlg)->ButtonAt(i);
             if (!button)
                 continue;
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
@@ -552,8 +597,8 @@ private slots:
     void toolbarThroughAccessibility()
     {
         m_editor->setPlainText(QStringLiteral("1+2"));
-        const int eraseIndex = m_dlg->m_toolBar.CommandToIndex(ID_ERASE);
-        QToolButton* erase = m_dlg->m_toolBar.ButtonAt(eraseIndex);
+        const CMainToolBar* toolBar = ToolBarOf(m_dlg);
+        QToolButton* erase = toolBar->ButtonAt(toolBar->CommandToIndex(ID_ERASE));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(erase);
         QAccessibleActionInterface* actions = iface->actionInterface();
         QVERIFY(actions);
@@ -564,18 +609,18 @@ private slots:
         QVERIFY(!erase->isDown());
         QVERIFY(!iface->state().checked && !iface->state().pressed);
 
-        QToolButton* use = m_dlg->m_toolBar.ButtonAt(m_dlg->m_toolBar.CommandToIndex(ID_USE_VARIABLES));
+        QToolButton* use = toolBar->ButtonAt(toolBar->CommandToIndex(ID_USE_VARIABLES));
         QAccessibleInterface* option = QAccessible::queryAccessibleInterface(use);
         QCOMPARE(option->text(QAccessible::Accelerator), QStringLiteral("F7"));
         for (const QString& how : { QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction() }) {
             option->actionInterface()->doAction(how);
-            QTRY_COMPARE(m_dlg->m_bUseVariables, 1);
-            QVERIFY(option->state().checked);
-            QVERIFY(m_dlg->Action(ID_USE_VARIABLES)->isChecked());
+            QTRY_VERIFY(option->state().checked);
+            QVERIFY(ActionOf(m_dlg, ID_USE_VARIABLES)->isChecked());
+            QCOMPARE(AnswerAfresh(QStringLiteral("v := 6; v * 7")), QStringLiteral("42"));
             option->actionInterface()->doAction(how);
-            QTRY_COMPARE(m_dlg->m_bUseVariables, 0);
-            QVERIFY(!option->state().checked);
+            QTRY_VERIFY(!option->state().checked);
             QVERIFY(!use->isChecked());
+            QCOMPARE(AnswerAfresh(QStringLiteral("v := 6; v * 7")), QStringLiteral("Illegal Variable"));
         }
     }
 
@@ -613,12 +658,12 @@ private slots:
     {
         // Offscreen has no tray: unpinned and inactive, the window is
         // minimised rather than lost.
-        m_dlg->m_bAppActive = 0;
         m_dlg->OnCommand(ID_PIN);
-        QCOMPARE(m_dlg->m_bPinned, 1);
-        QVERIFY(m_dlg->isVisible());
+        QCOMPARE(PinShown(m_dlg), 1);
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(m_dlg->isVisible() && !m_dlg->isMinimized());
         m_dlg->OnCommand(ID_PIN);
-        QCOMPARE(m_dlg->m_bPinned, 0);
+        QVERIFY(!ActionOf(m_dlg, ID_PIN)->isChecked());
         QVERIFY(m_dlg->isMinimized());
         m_dlg->OnCommand(ID_SHOW);
         QVERIFY(!m_dlg->isMinimized());
@@ -629,21 +674,24 @@ private slots:
         m_dlg->hide();
         m_dlg->OnCommand(ID_PIN);
         QVERIFY(m_dlg->isVisible());
-        m_dlg->m_bAppActive = 1;
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
         m_dlg->OnCommand(ID_PIN);   // active: unpinning keeps it shown
-        QVERIFY(m_dlg->isVisible());
+        QCOMPARE(PinShown(m_dlg), 0);
+        QVERIFY(m_dlg->isVisible() && !m_dlg->isMinimized());
     }
 
     void variableTableFirstOpensBelowTheWindow()
     {
         m_dlg->move(100, 80);
+        CVarListDlg* list = VarListOf(m_dlg);
+        QVERIFY(list && !list->isVisible());
         m_dlg->OnCommand(ID_SHOW_VARS);
-        QVERIFY(m_dlg->m_varListDlg.isVisible());
-        QCOMPARE(m_dlg->m_varListDlg.pos(), QPoint(m_dlg->x(), m_dlg->y() + m_dlg->height()));
-        m_dlg->m_varListDlg.move(5, 5);
-        m_dlg->m_varListDlg.hide();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->pos(), QPoint(m_dlg->x(), m_dlg->y() + m_dlg->height()));
+        list->move(5, 5);
+        list->hide();
         m_dlg->OnCommand(ID_SHOW_VARS);
-        QCOMPARE(m_dlg->m_varListDlg.pos(), QPoint(5, 5));   // later shows keep the user's place
+        QCOMPARE(list->pos(), QPoint(5, 5));   // later shows keep the user's place
     }
 
     void variablesThroughTheWindow()
@@ -652,8 +700,9 @@ private slots:
         m_editor->setPlainText(QStringLiteral("r := 2.5; r * 2"));
         m_dlg->OnCommand(ID_CALC_ALL);
         QCOMPARE(m_answer->text(), QString("5"));
-        QCOMPARE(m_dlg->m_varListDlg.GetList()->GetItemCount(), 1);
+        QCOMPARE(VarListOf(m_dlg)->GetList()->GetItemCount(), 1);
         m_dlg->OnCommand(ID_CLEAR_VARS);
+        QCOMPARE(VarListOf(m_dlg)->GetList()->GetItemCount(), 0);
         m_dlg->OnCommand(ID_CALC_ALL);
         QCOMPARE(m_answer->text(), QString("5"));   // r assigned again
         m_editor->setPlainText(QStringLiteral("q"));
@@ -731,7 +780,7 @@ private slots:
         QApplication::clipboard()->setText(QString::fromUtf8(text));
         m_dlg->OnCommand(ID_CLIP_INPUT);
         QCOMPARE(m_answer->text(), answer);
-        QCOMPARE(m_dlg->m_trayIcon.GetTip(), answer);
+        QCOMPARE(TrayTipOf(m_dlg), answer);
         if (shown) {
             QVERIFY(m_editor->toPlainText().toUtf8() == text);
             return;
@@ -838,14 +887,6 @@ private slots:
                  QString::asprintf(LoadResString(IDS_CLIP_TOO_LONG), static_cast<long long>(text.size())));
     }
 
-    void instantEvaluateShowsTheTextGiven()
-    {
-        m_dlg->InstantEvaluate("2*3\r\n");
-        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("2*3  : 6"));
-        QVERIFY(m_dlg->m_resultTip.isVisible());
-        QVERIFY(m_answer->text().isEmpty());
-    }
-
     // The clipboard answers late here: a stand-in for wl-paste that waits.
     // Triggers while a read is pending wait for its end, then share a read.
     void clipboardReadsOneAtATimeTriggersWaitNeverIntoAPrompt()
@@ -864,16 +905,16 @@ private slots:
         QVERIFY(m_dlg->m_clipboard.IsReading());
         m_dlg->OnCommand(ID_CLIP_INPUT);   // waits: a read is pending
         m_dlg->OnCommand(ID_INSTANT);
-        QTRY_VERIFY(m_dlg->m_resultTip.isVisible());
-        QCOMPARE(m_dlg->m_resultTip.windowTitle(), QStringLiteral("2*3: 6"));
+        CResultTip* tip = ResultTip();
+        QTRY_VERIFY(tip->isVisible());
+        QCOMPARE(tip->windowTitle(), QStringLiteral("2*3: 6"));
         QCOMPARE(m_editor->toPlainText(), QStringLiteral("9"));   // its read has just begun
         QTRY_COMPARE(m_editor->toPlainText(), QStringLiteral("2*3"));
         QCOMPARE(m_answer->text(), QStringLiteral("6"));
 
         // A prompt that opens while the owner takes its time: the text that
         // comes meanwhile is dropped.
-        m_dlg->m_resultTip.hide();
-        m_dlg->m_resultTip.SetText(QString());
+        tip->hide();
         m_dlg->OnCommand(ID_USE_VARIABLES);
         m_dlg->OnCommand(ID_AUTO_DEFINE);
         m_dlg->OnCommand(ID_ASK_ON_DEFINE);
@@ -894,7 +935,7 @@ private slots:
         QVERIFY(readEndedDuringPrompt);
         QCOMPARE(m_editor->toPlainText(), QStringLiteral("y + 1"));
         QCOMPARE(m_answer->text(), QString("5"));
-        QVERIFY(!m_dlg->m_resultTip.isVisible());
+        QVERIFY(!tip->isVisible());
     }
 
     void quitEndsTheModalRun()
@@ -982,6 +1023,27 @@ private slots:
     }
 
 private:
+    // The answer the whole text gets with no variable defined, as the "＝"
+    // button gives it; a define-time prompt that opens is answered 4.
+    QString AnswerAfresh(const QString& text)
+    {
+        m_dlg->OnCommand(ID_CLEAR_VARS);
+        m_editor->setPlainText(text);
+        QTimer prompt;
+        connect(&prompt, &QTimer::timeout, [&prompt] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!CInputDlg::IsAsking() || !dialog)
+                return;
+            prompt.stop();
+            auto* edit = dialog->findChild<QLineEdit*>();
+            QTest::keyClicks(edit, QStringLiteral("4"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        prompt.start(10);
+        m_dlg->OnCommand(ID_CALC_ALL);
+        return m_answer->text();
+    }
+
     CTallyDlg* m_dlg = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     QLineEdit* m_answer = nullptr;
