@@ -319,7 +319,8 @@ private slots:
         if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
             target = area->viewport();
         QString shown;
-        QTimer::singleShot(0, [&shown] {
+        QObject scope;   // no prompt, no answer: the timer goes with the test
+        QTimer::singleShot(0, &scope, [&shown] {
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 shown = Items(qobject_cast<QMenu*>(popup)).join(QLatin1Char('|'));
                 popup->close();
@@ -354,7 +355,8 @@ private slots:
         QCOMPARE(button->rect().contains(button->mapFromGlobal(QCursor::pos())), pointerOnButton);
         QPoint at;
         QString first;
-        QTimer::singleShot(0, [&] {
+        QObject scope;   // no prompt, no answer: the timer goes with the test
+        QTimer::singleShot(0, &scope, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
@@ -558,7 +560,8 @@ private slots:
         m_editor->setPlainText(QStringLiteral("y + 1"));
         int sentDuringPrompt = -1;
         QString shownDuringPrompt;
-        QTimer::singleShot(0, [this, &sentDuringPrompt, &shownDuringPrompt] {
+        QObject scope;   // no prompt, no answer: the timer goes with the test
+        QTimer::singleShot(0, &scope, [this, &sentDuringPrompt, &shownDuringPrompt] {
             QWidget* prompt = QApplication::activeModalWidget();
             QVERIFY(prompt && CInputDlg::IsAsking());
             sentDuringPrompt = SendFromChild("7*7");
@@ -701,7 +704,8 @@ private slots:
         m_editor->setPlainText(QStringLiteral("y + 1"));
         QString editorDuringPrompt, answerDuringPrompt;
         bool tipShownDuringPrompt = true;
-        QTimer::singleShot(0, [&] {
+        QObject scope;   // no prompt, no answer: the timer goes with the test
+        QTimer::singleShot(0, &scope, [&] {
             QWidget* prompt = QApplication::activeModalWidget();
             QVERIFY(prompt);
             QVERIFY(CInputDlg::IsAsking());

@@ -628,7 +628,8 @@ private slots:
     {
         QVERIFY(CHelpViewer::HelpFile().isEmpty());   // nothing beside the tests' programs
         QString text, details;
-        QTimer::singleShot(0, [&] {
+        QObject scope;   // no prompt, no answer: the timer goes with the test
+        QTimer::singleShot(0, &scope, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
@@ -717,7 +718,8 @@ private slots:
         m_dlg->OnCommand(ID_ASK_ON_DEFINE);
         m_editor->setPlainText(QStringLiteral("y + 1"));
         QString answerDuringPrompt;
-        QTimer::singleShot(0, [this, &answerDuringPrompt] {
+        QObject scope;   // no prompt, no answer: the timer goes with the test
+        QTimer::singleShot(0, &scope, [this, &answerDuringPrompt] {
             QWidget* prompt = QApplication::activeModalWidget();
             QVERIFY(prompt);
             QVERIFY(CInputDlg::IsAsking());
@@ -922,7 +924,8 @@ private slots:
         m_dlg->OnCommand(ID_CLIP_INPUT);
         m_dlg->OnCommand(ID_INSTANT);   // waits, and its text comes during the prompt too
         bool readEndedDuringPrompt = false;
-        QTimer::singleShot(0, [&] {
+        QObject scope;   // no prompt, no answer: the timer goes with the test
+        QTimer::singleShot(0, &scope, [&] {
             QWidget* prompt = QApplication::activeModalWidget();
             QVERIFY(prompt);
             QTRY_VERIFY(!m_dlg->m_clipboard.IsReading());
@@ -943,7 +946,7 @@ private slots:
         delete m_dlg;   // the fixture's window holds the trigger channel
         m_dlg = nullptr;
         CTallyDlg dlg;
-        QTimer::singleShot(0, [&dlg] { dlg.OnCommand(ID_QUIT); });
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.OnCommand(ID_QUIT); });
         const int result = dlg.DoModal();
         QCOMPARE(result, IDCANCEL);
         m_dlg = new CTallyDlg;
