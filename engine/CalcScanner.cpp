@@ -46,9 +46,8 @@ __attribute__((always_inline)) inline int CCalcScanner::ReadExponent(Cursor& at,
     return 0;
 }
 
-// The first character is stored as it stands; the rest are taken from the
-// text directly, where an identifier's bytes are the characters NextChar
-// would give, and the one after them is read as usual.
+// The first character is the current one; the rest are taken from the text
+// directly, and the one after them is read as usual.
 __attribute__((always_inline)) inline void CCalcScanner::ScanIdentifier(Cursor& at)
 {
     g_tokenText[0] = at.c;
@@ -74,9 +73,8 @@ __attribute__((always_inline)) inline void CCalcScanner::ScanNumber(Cursor& at)
     g_token = TK_INTEGER;
     uint32_t acc = 0;
 
-    // The digits after "0x" and "0b" are letters and digits, which NextChar
-    // keeps as they are: they are taken from the text, and the character
-    // after them is read as usual.
+    // The digits after "0x" and "0b" are taken from the text, and the
+    // character after them is read as usual.
     if (at.c == '0') {
         at.Next();
         const int c = LowerAscii(at.c);

@@ -51,7 +51,7 @@ const int TOKEN_TEXT_SIZE = 128;
 
 // The current character and token are shared by every scanner: only one
 // evaluation may be under way at a time.
-extern signed char g_curChar;   // -1 is the end of the text
+extern signed char g_curChar;   // the byte as it stands in the text; -1 is the end of the text
 extern int g_token;
 extern int g_tokenInt;
 extern double g_tokenReal;
@@ -118,7 +118,8 @@ private:
     int m_errorCode;
 };
 
-// Character classes of the C locale; CC_KEEP marks the bytes NextChar keeps.
+// Character classes of the C locale; CC_KEEP marks the bytes that read as
+// themselves, every other one reads as a space.
 enum : unsigned char {
     CC_LETTER = 1, CC_DIGIT = 2, CC_PUNCT = 4, CC_SPACE = 8, CC_KEEP = 16,
 };
@@ -171,10 +172,11 @@ constexpr unsigned char CharClassOf(int c)
     return 0;
 }
 
-// How NextToken goes on from the current character (as NextChar stores it).
+// How NextToken goes on from the current byte. A byte that reads as a space
+// is a blank here, so the scanner keeps the bytes as they stand in the text.
 enum : unsigned char {
     CK_SINGLE,    // a token of one character, from g_charToken
-    CK_BLANK,     // space and line feed (NextChar gives a space for every byte it replaces)
+    CK_BLANK,     // space, line feed and every byte that reads as a space
     CK_DIGIT,     // "1" to "9": a decimal literal
     CK_NUMBER,    // "0" (perhaps a prefix) or "."
     CK_IDENT,     // letter or "_"
@@ -214,17 +216,15 @@ enum : unsigned char {
 struct CCharTables {
     unsigned char cls[256];
     int token[256];
-    unsigned char read[256];   // each byte as NextChar stores it
-    unsigned char kind[256];   // by the character as stored
-    unsigned char bits[256];   // by the character as stored, or by the byte in the text
+    unsigned char kind[256];   // by the byte; one that reads as a space is a blank
+    unsigned char bits[256];   // by the byte; no replaced byte has any
     unsigned char hex[256];    // the value of a hexadecimal digit, 16 for any other byte
-    constexpr CCharTables() : cls{}, token{}, read{}, kind{}, bits{}, hex{}
+    constexpr CCharTables() : cls{}, token{}, kind{}, bits{}, hex{}
     {
         for (int i = 0; i < 256; ++i) {
             cls[i] = CharClassOf(i);
             token[i] = CharTokenOf(i);
-            read[i] = (CharClassOf(i) & CC_KEEP) ? static_cast<unsigned char>(i) : static_cast<unsigned char>(' ');
-            kind[i] = CharKindOf(i);
+            kind[i] = (CharClassOf(i) & CC_KEEP) ? CharKindOf(i) : static_cast<unsigned char>(CK_BLANK);
             hex[i] = static_cast<unsigned char>(i >= '0' && i <= '9' ? i - '0'
                                                 : i >= 'a' && i <= 'f' ? i - 'a' + 10
                                                 : i >= 'A' && i <= 'F' ? i - 'A' + 10 : 16);
@@ -264,18 +264,17 @@ struct CCalcScanner::Cursor {
             std::memcpy(name, g_tokenText, static_cast<size_t>(g_tokenLength) + 1);
     }
 
-    // The one character reader: one table gives each byte as it is kept,
-    // and a read at the end gives -1 and only counts.
+    // The one character reader: the byte as it stands, so that its kind is
+    // one lookup, not two; a read at the end gives -1 and only counts.
     __attribute__((always_inline)) void Next()
     {
-        c = read < length ? static_cast<signed char>(g_charTables.read[text[read]]) : static_cast<signed char>(-1);
+        c = read < length ? static_cast<signed char>(text[read]) : static_cast<signed char>(-1);
         ++read;
     }
 
     // The decimal digits of an integer literal from the current character,
-    // a digit, on: at most nine, into acc; gives how many. Digits are what
-    // NextChar gives for them, so they are taken from the text as they
-    // stand, and the character after them is read as usual.
+    // a digit, on: at most nine, into acc; gives how many. They are taken
+    // from the text, and the character after them is read as usual.
     __attribute__((always_inline)) int ReadDigits(uint32_t& acc)
     {
         acc = static_cast<uint32_t>(c - '0');
