@@ -193,12 +193,15 @@ ENGINE_INLINE int CCalcParser::Expect(Cursor& at, int token, int code)
     return 0;
 }
 
-// "(" expression ")", in parentheses and in a call alike.
+// "(" expression ")", in parentheses and in a call alike. Run out of line
+// whole, parentheses included: the inlined factors then hold no code for
+// the tokens around the expression.
 ENGINE_INLINE int CCalcParser::Parenthesised(Cursor& at, const TokenSet& follow, CalcValue& result)
 {
     m_scanner.NextToken(at);
     const TokenSet inner = Follow(follow, s_rightParen);
-    if (Call<&CCalcParser::Expression>(at, inner, result) < 0)
+    const ExpressionFollow expression(inner);
+    if (Expression(at, expression, result) < 0)
         return -1;
     return Expect(at, TK_RPAREN, CE_BEG_LEFT_PARENTHESIS);
 }
@@ -390,7 +393,7 @@ ENGINE_INLINE int CCalcParser::Factor(Cursor& at, const TokenSet& follow, CalcVa
         m_scanner.NextToken(at);
         break;
     case TK_LPAREN:
-        if (Parenthesised(at, follow, result) < 0)
+        if (Call<&CCalcParser::Parenthesised>(at, follow, result) < 0)
             return -1;
         break;
     case TK_IDENT: {
@@ -405,7 +408,7 @@ ENGINE_INLINE int CCalcParser::Factor(Cursor& at, const TokenSet& follow, CalcVa
                 return -1;
             }
             if (here.token == TK_LPAREN) {
-                if (Parenthesised(here, follow, result) < 0)
+                if (Call<&CCalcParser::Parenthesised>(here, follow, result) < 0)
                     return -1;
             } else if (here.token == TK_ASSIGN) {
                 m_scanner.NextToken(here);
