@@ -244,7 +244,7 @@ ENGINE_INLINE int CCalcParser::Expression(Cursor& at, const ExpressionFollow& fo
         return -1;
     if (SimpleExpression(at, follow.first, result) < 0)
         return -1;
-    if (InGroup<s_relOps>(at.token)) {
+    if (CALC_UNLIKELY(InGroup<s_relOps>(at.token))) {
         const int op = at.token;
         m_scanner.NextToken(at);
         CalcValue right;
@@ -378,7 +378,7 @@ ENGINE_INLINE int CCalcParser::Factor(Cursor& at, const TokenSet& follow, CalcVa
 {
     result.tag = CV_NONE;
     // Tested first, the commonest factor needs no jump through the table.
-    if (at.token == TK_INTEGER) {
+    if (CALC_LIKELY(at.token == TK_INTEGER)) {
         result.tag = CV_INTEGER;
         result.i = at.integer;
         Unary(UOP_INT_PLUS, result);
@@ -564,7 +564,7 @@ ENGINE_INLINE int CCalcParser::Binary(int code, CalcValue& left, CalcValue& righ
 
 ENGINE_INLINE void CCalcParser::PromoteOperands(CalcValue& left, CalcValue& right, int& commonTag)
 {
-    if (left.tag == CV_INTEGER && right.tag == CV_INTEGER) {
+    if (CALC_LIKELY(left.tag == CV_INTEGER && right.tag == CV_INTEGER)) {
         commonTag = CV_INTEGER;
         return;
     }

@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+// Where the commoner way is plain to us but not to the compiler, which would
+// otherwise lay it out as a jump: a token of more than one character is
+// mostly a decimal integer, a factor an integer, an operand pair two
+// integers, and an expression has mostly no comparison.
+#define CALC_LIKELY(x) __builtin_expect(!!(x), 1)
+#define CALC_UNLIKELY(x) __builtin_expect(!!(x), 0)
+
 // Token codes.
 const int TK_UNKNOWN = 0;
 const int TK_INTEGER = 1;
@@ -348,7 +355,7 @@ __attribute__((always_inline)) inline void CCalcScanner::NextToken(Cursor& at)
         at.Next();
         return;
     }
-    if (kind != CK_DIGIT) {
+    if (CALC_UNLIKELY(kind != CK_DIGIT)) {
         if (kind == CK_END) {
             at.token = TK_END;   // nothing read: every later call ends here again
             return;
