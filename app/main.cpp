@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     fontConfig.join();
     std::thread fontList([] { QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("brisko"));
-    QApplication::setDesktopFileName(QStringLiteral("brisko"));
+    QApplication::setDesktopFileName(QStringLiteral(BRISKO_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new CToolBarStyle);
     CTallyApp theApp;

@@ -74,11 +74,14 @@ CONF
     echo "brisko-search answers at $name $path: 1+2: 3"
 }
 
-# brisko-eval answers, brisko tells its version, the launcher entry and
-# KRunner's plugin entry are valid, the launchers' service answers.
+# brisko-eval answers, brisko tells its version, the launcher entry (by the
+# name GNOME's search provider file gives it) and KRunner's plugin entry are
+# valid, the launchers' service answers.
 run_checks() {
-    local prefix=$1 ok=1 sum
-    desktop-file-validate "$prefix/usr/share/applications/brisko.desktop" || ok=0
+    local prefix=$1 ok=1 sum desktop_id
+    desktop_id=$(sed -n 's/^DesktopId=//p' \
+        "$prefix"$(dpkg-deb -c "$deb" | awk '$6 ~ /search-providers\/.*\.ini$/ { sub(/^\./, "", $6); print $6 }'))
+    desktop-file-validate "$prefix/usr/share/applications/$desktop_id" || ok=0
     desktop-file-validate "$prefix"$(dpkg-deb -c "$deb" | awk '$6 ~ /dbusplugins\/.*\.desktop$/ { sub(/^\./, "", $6); print $6 }') ||
         ok=0
     search_answers "$prefix" || ok=0

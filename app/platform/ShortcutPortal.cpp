@@ -242,7 +242,6 @@ void BindPortalTrigger(QWidget* window, int nCommand)
                      "shortcut for brisko --instant\")\n",
                      why.toLocal8Bit().constData());
     };
-    // The launcher entry is brisko.desktop.
-    portal->Bind(QStringLiteral("brisko"), QStringLiteral("instant"),
+    portal->Bind(QStringLiteral(BRISKO_APP_ID), QStringLiteral("instant"),
                  QStringLiteral("Evaluate the expression on the clipboard"), QStringLiteral("F10"));
 }

@@ -248,7 +248,7 @@ if [ "$portal" = bind ]; then
     await portal_bound || fail "no BindShortcuts of the trigger: $(tr '\n' '|' <"$work/portal.out")"
     # The launcher entry's name before anything else: a portal with the
     # registry takes a host program's app id only so.
-    [ "$(sed -n 2p "$work/portal.out")" = "Register brisko" ] \
+    [ "$(sed -n 2p "$work/portal.out")" = "Register org.brisko.Brisko" ] \
         || fail "the app id was not registered first: $(tr '\n' '|' <"$work/portal.out")"
 else
     echo "== nothing bound ($([ "$portal" = none ] && echo "a portal that binds nothing" || echo "no portal")): said once"

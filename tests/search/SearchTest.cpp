@@ -17,6 +17,7 @@
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -320,8 +321,9 @@ private slots:
                       QSettings::IniFormat);
         QCOMPARE(ini.status(), QSettings::NoError);
         ini.beginGroup(QStringLiteral("Shell Search Provider"));
-        QCOMPARE(ini.value("DesktopId").toString(), QStringLiteral("brisko.desktop"));
+        // The launcher entry that the package installs, by its name.
         QVERIFY(QFile::exists(QStringLiteral(BRISKO_APP_DESKTOP_FILE)));
+        QCOMPARE(ini.value("DesktopId").toString(), QFileInfo(QStringLiteral(BRISKO_APP_DESKTOP_FILE)).fileName());
         QCOMPARE(ini.value("Version").toString(), QStringLiteral("2"));
         QCOMPARE(TextsAt(ini.value("BusName").toString(), ini.value("ObjectPath").toString(), true),
                  QStringList { "1 + 2: 3" });
