@@ -1,5 +1,6 @@
 #include "ShortcutPortal.h"
 
+#include "AppScope.h"
 #include "CommandEvent.h"
 
 #include <QDBusArgument>
@@ -8,9 +9,15 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFile>
+#include <QTimer>
 #include <QWidget>
+#include <QXmlStreamReader>
 
 #include <cstdio>
+#include <unistd.h>
+
+static_assert(IsValidAppId(BRISKO_APP_ID), "the application id must be one that GLib and D-Bus accept");
 
 namespace {
 
@@ -19,16 +26,68 @@ const char* const s_path = "/org/freedesktop/portal/desktop";
 const char* const s_shortcuts = "org.freedesktop.portal.GlobalShortcuts";
 const char* const s_request = "org.freedesktop.portal.Request";
 const char* const s_session = "org.freedesktop.portal.Session";
-// Newer portals learn a host program's app id only from this, asked before
-// any other call; 1.16 (Debian 12) has none and takes it from the program's
-// systemd scope, which a program started from a shell or autostart lacks.
+// Newer portals learn a host program's app id from this, asked before any
+// other call (the first call fixes the id of a connection); 1.16 (Debian 12)
+// has none and reads it from the program's systemd unit, which a program
+// started from a shell lacks or shares with the terminal.
 const char* const s_registry = "org.freedesktop.host.portal.Registry";
+// The user's service manager, on the session bus where the user bus is the
+// session bus (dbus-user-session): it starts the scope.
+const char* const s_systemd = "org.freedesktop.systemd1";
+const char* const s_systemdPath = "/org/freedesktop/systemd1";
+const char* const s_systemdManager = "org.freedesktop.systemd1.Manager";
+// A scope's job ends within milliseconds; past this the binding goes on
+// without waiting for it.
+const int s_scopeWaitMs = 2000;
 
 // One entry of the a(sa{sv}) lists that BindShortcuts takes and answers.
 struct PortalShortcut {
     QString id;
     QVariantMap properties;
 };
+
+// The a(sv) properties and a(sa(sv)) auxiliary units of StartTransientUnit.
+struct UnitProperty {
+    QString name;
+    QDBusVariant value;
+};
+
+struct AuxUnit {
+    QString name;
+    QList<UnitProperty> properties;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const UnitProperty& property)
+{
+    arg.beginStructure();
+    arg << property.name << property.value;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, UnitProperty& property)
+{
+    arg.beginStructure();
+    arg >> property.name >> property.value;
+    arg.endStructure();
+    return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const AuxUnit& unit)
+{
+    arg.beginStructure();
+    arg << unit.name << unit.properties;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, AuxUnit& unit)
+{
+    arg.beginStructure();
+    arg >> unit.name >> unit.properties;
+    arg.endStructure();
+    return arg;
+}
 
 QDBusArgument& operator<<(QDBusArgument& arg, const PortalShortcut& shortcut)
 {
@@ -69,14 +128,50 @@ QString PathOf(const QVariant& value)
     return value.toString();
 }
 
+// The interfaces that the portal's object offers, from its introspection
+// data, which the portal answers without looking at who asks.
+QStringList InterfacesOf(const QString& xml)
+{
+    QStringList interfaces;
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            // The object's own, not its children's.
+            if (depth == 2 && reader.name() == QLatin1String("interface"))
+                interfaces.append(reader.attributes().value(QLatin1String("name")).toString());
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return interfaces;
+}
+
+std::string OwnCgroup()
+{
+    QFile file(QStringLiteral("/proc/self/cgroup"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PortalShortcut)
+Q_DECLARE_METATYPE(UnitProperty)
+Q_DECLARE_METATYPE(AuxUnit)
 
 CShortcutPortal::CShortcutPortal(QObject* parent, const QDBusConnection& bus) : QObject(parent), m_bus(bus)
 {
+    // A slot's argument types are looked up by name when a signal is
+    // connected to it: one not used yet is not known by its name.
+    qRegisterMetaType<QDBusObjectPath>();
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
+    qDBusRegisterMetaType<UnitProperty>();
+    qDBusRegisterMetaType<QList<UnitProperty>>();
+    qDBusRegisterMetaType<AuxUnit>();
+    qDBusRegisterMetaType<QList<AuxUnit>>();
 }
 
 CShortcutPortal::~CShortcutPortal()
@@ -91,6 +186,7 @@ CShortcutPortal::~CShortcutPortal()
 void CShortcutPortal::Bind(const QString& appId, const QString& id, const QString& description,
                            const QString& preferredTrigger)
 {
+    m_appId = appId;
     m_id = id;
     m_description = description;
     m_preferredTrigger = preferredTrigger;
@@ -104,21 +200,117 @@ void CShortcutPortal::Bind(const QString& appId, const QString& id, const QStrin
         Finish(false, QStringLiteral("Plasma 5's portal binds no shortcut"));
         return;
     }
-    m_step = CREATING;
+    // What the portal offers decides how it learns our id; any of its own
+    // calls would fix the id before that.
+    m_step = INSPECTING;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(s_service), QString::fromLatin1(s_path),
+        QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &CShortcutPortal::OnInspected);
+}
+
+void CShortcutPortal::OnInspected(QDBusPendingCallWatcher* call)
+{
+    call->deleteLater();
+    const QDBusPendingReply<QString> reply = *call;
+    if (reply.isError()) {
+        Finish(false, Reason(reply.error()));
+        return;
+    }
+    const QStringList interfaces = InterfacesOf(reply.value());
+    if (!interfaces.contains(QLatin1String(s_shortcuts)))
+        Finish(false, QStringLiteral("the desktop portal has no GlobalShortcuts"));
+    else if (interfaces.contains(QLatin1String(s_registry)))
+        Register();
+    else
+        EnterOwnScope();
+}
+
+void CShortcutPortal::Register()
+{
+    m_step = REGISTERING;
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(s_service), QString::fromLatin1(s_path),
                                                        QString::fromLatin1(s_registry), QStringLiteral("Register"));
-    call.setArguments({ appId, QVariantMap() });
-    // Whatever it answers, the session is asked for next: a portal without
-    // the registry still serves a program it cannot name.
+    call.setArguments({ m_appId, QVariantMap() });
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
+        // Refused (no launcher entry installed, say): the portal still
+        // serves us under whatever id it finds, which may do.
+        const QDBusPendingReply<> reply = *w;
+        if (reply.isError())
+            m_idProblem = QStringLiteral("the portal did not take the id %1: %2").arg(m_appId, reply.error().message());
         CreateSession();
     });
 }
 
+void CShortcutPortal::EnterOwnScope()
+{
+    const std::string unit = UserUnitOf(OwnCgroup());
+    // Started from the launcher entry (a scope, or the autostart service),
+    // the unit names us already. A service of any other name stays as it
+    // is: systemd would take its main process leaving for its end.
+    const bool bService = QString::fromStdString(unit).endsWith(QLatin1String(".service"));
+    if (AppIdOfUnit(unit) == m_appId.toStdString() || bService) {
+        CreateSession();
+        return;
+    }
+    // Otherwise no unit (a login session's process) or another program's
+    // scope (the terminal's, whose id the portal would give us).
+    m_step = SCOPING;
+    m_scope = QString::fromStdString(AppScopeName(m_appId.toStdString(), static_cast<long>(getpid())));
+    // Its end is announced to the caller that started it; listening first
+    // leaves no gap. From any sender: naming one costs a blocking lookup.
+    m_bus.connect(QString(), QString::fromLatin1(s_systemdPath), QString::fromLatin1(s_systemdManager),
+                  QStringLiteral("JobRemoved"), this, SLOT(OnJobRemoved(uint, QDBusObjectPath, QString, QString)));
+    const QList<UnitProperty> properties {
+        { QStringLiteral("PIDs"), QDBusVariant(QVariant::fromValue(QList<uint> { static_cast<uint>(getpid()) })) },
+    };
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(QString::fromLatin1(s_systemd), QString::fromLatin1(s_systemdPath),
+                                         QString::fromLatin1(s_systemdManager), QStringLiteral("StartTransientUnit"));
+    call.setArguments({ m_scope, QStringLiteral("fail"), QVariant::fromValue(properties),
+                        QVariant::fromValue(QList<AuxUnit>()) });
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &CShortcutPortal::OnScopeStarting);
+}
+
+void CShortcutPortal::OnScopeStarting(QDBusPendingCallWatcher* call)
+{
+    call->deleteLater();
+    const QDBusPendingReply<QDBusObjectPath> reply = *call;
+    if (reply.isError()) {
+        ScopeDone(QStringLiteral("no scope of its own: ") + reply.error().message());
+        return;
+    }
+    // The move happens when systemd runs the job, which JobRemoved tells.
+    QTimer::singleShot(s_scopeWaitMs, this, [this] {
+        if (m_step == SCOPING)
+            ScopeDone(QStringLiteral("its scope %1 did not start in time").arg(m_scope));
+    });
+}
+
+void CShortcutPortal::OnJobRemoved(uint, const QDBusObjectPath&, const QString& unit, const QString& result)
+{
+    if (m_step != SCOPING || unit != m_scope)
+        return;
+    ScopeDone(result == QLatin1String("done") ? QString()
+                                              : QStringLiteral("its scope %1 did not start: %2").arg(m_scope, result));
+}
+
+void CShortcutPortal::ScopeDone(const QString& problem)
+{
+    m_bus.disconnect(QString(), QString::fromLatin1(s_systemdPath), QString::fromLatin1(s_systemdManager),
+                     QStringLiteral("JobRemoved"), this, SLOT(OnJobRemoved(uint, QDBusObjectPath, QString, QString)));
+    m_idProblem = problem;
+    // Without it the portal may still bind, as a desktop may not need the id.
+    CreateSession();
+}
+
 void CShortcutPortal::CreateSession()
 {
+    m_step = CREATING;
     const QString token = QStringLiteral("brisko%1").arg(++m_nRequests);
     QVariantMap options;
     options.insert(QStringLiteral("handle_token"), token);
@@ -224,12 +416,15 @@ void CShortcutPortal::Finish(bool bBound, const QString& text)
 {
     m_step = DONE;
     if (onBound)
-        onBound(bBound, text);
+        onBound(bBound, bBound || m_idProblem.isEmpty() ? text : text + QStringLiteral("; ") + m_idProblem);
 }
 
 void BindPortalTrigger(QWidget* window, int nCommand)
 {
-    auto* portal = new CShortcutPortal(window);
+    // A connection of its own: a portal fixes a connection's application id
+    // at its first call, which no other part of the program must make first.
+    auto* portal = new CShortcutPortal(
+        window, QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("brisko-portal")));
     portal->onActivated = [window, nCommand] { PostCommand(window, nCommand); };
     portal->onBound = [](bool bBound, const QString& why) {
         static bool s_bTold = false;

@@ -24,7 +24,11 @@ public:
 
     // Starts binding shortcut id for the program whose launcher entry is
     // appId.desktop; the outcome arrives later through onBound. A user who
-    // never answers the desktop's question leaves it pending.
+    // never answers the desktop's question leaves it pending. The portal
+    // learns appId before the first call that it answers: registered where
+    // it has the host registry, else from a systemd scope named after it,
+    // which this process moves into unless its unit names appId already.
+    // Nothing here waits for an answer.
     void Bind(const QString& appId, const QString& id, const QString& description, const QString& preferredTrigger);
 
     // bBound with the key as the desktop names it (may be empty), or false
@@ -38,10 +42,16 @@ private Q_SLOTS:
     void OnResponse(uint response, const QVariantMap& results);
     void OnActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
                      const QVariantMap& options);
+    void OnJobRemoved(uint job, const QDBusObjectPath& path, const QString& unit, const QString& result);
 
 private:
-    enum Step { IDLE, CREATING, BINDING, DONE };
+    enum Step { IDLE, INSPECTING, REGISTERING, SCOPING, CREATING, BINDING, DONE };
 
+    void OnInspected(QDBusPendingCallWatcher* call);
+    void Register();
+    void EnterOwnScope();
+    void OnScopeStarting(QDBusPendingCallWatcher* call);
+    void ScopeDone(const QString& problem);
     void CreateSession();
     void BindShortcut();
     // Calls method of the portal; its Response comes to OnResponse.
@@ -51,6 +61,9 @@ private:
 
     QDBusConnection m_bus;
     Step m_step = IDLE;
+    QString m_appId;
+    QString m_scope;         // the unit asked for, until it has started
+    QString m_idProblem;     // why the portal may not know appId, for a failure's text
     QString m_id;
     QString m_description;
     QString m_preferredTrigger;

@@ -19,12 +19,18 @@
 # evaluates the clipboard when activated. Prints the trigger-to-popup times
 # of 20 rounds.
 # The shortcut portal, whose real ones bind nothing here (Debian 12 has only
-# Plasma 5.27's, which answers with no shortcut): on kwin a stand-in that
-# binds, whose Activated shows the popup for the clipboard's expression; on
-# mutter a stand-in that answers as Plasma 5.27 does, and on sway none at
-# all, where brisko says once on standard error how to set a trigger up.
+# Plasma 5.27's, which answers with no shortcut), is a stand-in that binds
+# only for a caller it knows by a valid application id, one portal kind a
+# compositor: on kwin a portal with the host registry, which brisko tells
+# its id; on mutter one without (1.16), which reads the id from the
+# caller's systemd scope, with a stand-in systemd user manager that brisko
+# asks for a scope of its own; on sway the same portal with no systemd
+# user manager, so that nothing is bound, and then no portal at all, where
+# brisko says once on standard error how to set a trigger up. Where it
+# binds, the portal's Activated shows the popup for the clipboard's
+# expression.
 # Usage: wayland.sh PATH/TO/brisko PATH/TO/x_probe [sway|kwin|mutter]
-#        [PATH/TO/fake_shortcut_portal]
+#        [PATH/TO/fake_shortcut_portal PATH/TO/LAUNCHER_ENTRY.desktop]
 # Needs xwayland, wl-clipboard, dbus-x11, xdotool, x11-utils and python3;
 # for sway also sway, swaybar, foot and wtype; for kwin kwin-wayland; for
 # mutter mutter; for both python3-gi and gir1.2-gtk-3.0. The compositors
@@ -60,13 +66,15 @@ if [ "$(id -u)" -eq 0 ]; then
         "$stage/bin/brisko" "$stage/libexec/brisko" "$stage/bin/x_probe"
     if [ -n "${4:-}" ]; then
         cp "$4" "$stage/bin/fake_shortcut_portal"
+        cp "$5" "$stage/"
         chmod 755 "$stage/bin/fake_shortcut_portal"
+        chmod 644 "$stage/$(basename "$5")"
     fi
     status=0
     runuser -u "$test_user" -- env -i PATH="$PATH" HOME="/home/$test_user" LANG="${LANG:-C.UTF-8}" \
         TIME_LIMIT="$TIME_LIMIT" KEEP_LOGS="${KEEP_LOGS:-}" \
         "$stage/wayland.sh" "$stage/bin/brisko" "$stage/bin/x_probe" "$compositor" \
-        ${4:+"$stage/bin/fake_shortcut_portal"} || status=$?
+        ${4:+"$stage/bin/fake_shortcut_portal" "$stage/$(basename "$5")"} || status=$?
     exit "$status"
 fi
 
@@ -74,6 +82,7 @@ BRISKO=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 probe=$(readlink -f "$2")
 fake_portal=${4:+$(readlink -f "$4")}
+launcher_entry=${5:+$(readlink -f "$5")}
 . "$here/harness.sh"
 
 harness_cleanup() {
@@ -90,6 +99,13 @@ now_ms() { date +%s%3N; }
 # its headless back end with one 1024x768 output.
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The launcher entry as installed, where a portal looks for it.
+export XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_DATA_HOME/applications"
+if [ -n "$launcher_entry" ]; then
+    cp "$launcher_entry" "$XDG_DATA_HOME/applications/"
+    app_id=$(basename "$launcher_entry" .desktop)
+fi
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK XAUTHORITY
 eval "$(dbus-launch --sh-syntax)"
 
@@ -203,20 +219,56 @@ elif watcher_items >/dev/null 2>&1; then
     has_tray=1
 fi
 
-# One portal case a compositor, all three in turn.
+# The portal kinds, the first for the whole run, any further ones each for
+# a start of brisko of its own at the end.
 case "$compositor" in
-kwin) portal=bind ;;
-mutter) portal=none ;;
-sway) portal= ;;
+kwin) portals=(registry) ;;
+mutter) portals=(scope) ;;
+sway) portals=(bare none) ;;
 esac
-if [ -n "$portal" ]; then
-    [ -n "$fake_portal" ] || fail "no stand-in portal given"
-    "$fake_portal" "$portal" >"$work/portal.out" 2>"$work/portal.err" &
-    pids+=($!)
+portal=${portals[0]}
+binds() { [ "$1" = registry ] || [ "$1" = scope ]; }
+start_portal() {
+    [ "$1" = none ] && return 0
+    [ -n "$fake_portal" ] && [ -n "$launcher_entry" ] || fail "no stand-in portal or launcher entry given"
+    "$fake_portal" "$1" >"$work/portal.out" 2>"$work/portal.err" &
+    portal_pid=$!
+    pids+=("$portal_pid")
     await grep -qx ready "$work/portal.out" || fail "the stand-in portal did not start"
-fi
+}
+start_portal "$portal"
 # The line that says how to set a trigger up, when nothing was bound.
 setup_lines() { grep -c -- "--setup-trigger" "$work/brisko.err" || true; }
+portal_said() { tr '\n' '|' <"$work/portal.out"; }
+
+# How brisko's start went with portal $1: bound where it binds, with the
+# portal knowing brisko by the launcher entry's name, else said once why not.
+expect_portal_outcome() {
+    if binds "$1"; then
+        echo "== the trigger is bound through the portal ($1): F10 asked for"
+        portal_bound() { grep -qx 'BindShortcuts instant description=.* preferred_trigger=F10' "$work/portal.out"; }
+        await portal_bound || fail "no BindShortcuts of the trigger: $(portal_said)"
+        grep -qx "CreateSession app_id=$app_id" "$work/portal.out" \
+            || fail "the portal did not know brisko as $app_id: $(portal_said)"
+        if [ "$1" = scope ]; then
+            # In a scope named for the id, asked for by brisko itself.
+            grep -qx "StartTransientUnit app-$app_id-$brisko_pid.scope fail PIDs=$brisko_pid caller=$brisko_pid" \
+                "$work/portal.out" || fail "brisko asked for no scope of its own: $(portal_said)"
+        fi
+        return 0
+    fi
+    echo "== nothing bound ($([ "$1" = none ] && echo "no portal" || echo "a portal that knows no id for brisko")): said once"
+    told() { [ "$(setup_lines)" -ge 1 ]; }
+    await told || fail "brisko did not say how to set a trigger up"
+    # Why, as the user reads it; where xdg-desktop-portal is installed, the
+    # bus starts it, with no GlobalShortcuts for sway.
+    if [ "$1" = bare ]; then
+        whys=(-e '(the desktop bound no key for it; no scope of its own: ')
+    else
+        whys=(-e '(no desktop portal on the session bus)' -e '(the desktop portal has no GlobalShortcuts)')
+    fi
+    grep -qF "${whys[@]}" "$work/brisko.err" || fail "another reason: $(cat "$work/brisko.err")"
+}
 
 echo "== brisko starts in the session on $compositor"
 "$BRISKO" >"$work/brisko.out" 2>"$work/brisko.err" &
@@ -242,26 +294,46 @@ fi
 floats_at_own_size() { [ "$(placement "$main")" = "floating $own_size" ]; }
 await floats_at_own_size || fail "$compositor holds the window as '$(placement "$main")', not floating at $own_size"
 
-if [ "$portal" = bind ]; then
-    echo "== the trigger is bound through the portal: F10 asked for"
-    portal_bound() { grep -qx 'BindShortcuts instant description=.* preferred_trigger=F10' "$work/portal.out"; }
-    await portal_bound || fail "no BindShortcuts of the trigger: $(tr '\n' '|' <"$work/portal.out")"
-    # The launcher entry's name before anything else: a portal with the
-    # registry takes a host program's app id only so.
-    [ "$(sed -n 2p "$work/portal.out")" = "Register org.brisko.Brisko" ] \
-        || fail "the app id was not registered first: $(tr '\n' '|' <"$work/portal.out")"
-else
-    echo "== nothing bound ($([ "$portal" = none ] && echo "a portal that binds nothing" || echo "no portal")): said once"
-    told() { [ "$(setup_lines)" -ge 1 ]; }
-    await told || fail "brisko did not say how to set a trigger up"
-    # Why, as the user reads it; where xdg-desktop-portal is installed, the
-    # bus starts it, with no GlobalShortcuts for sway.
-    if [ "$portal" = none ]; then
-        whys=(-e '(the desktop bound no key for it)')
-    else
-        whys=(-e '(no desktop portal on the session bus)' -e '(the desktop portal has no GlobalShortcuts)')
-    fi
-    grep -qF "${whys[@]}" "$work/brisko.err" || fail "another reason: $(cat "$work/brisko.err")"
+expect_portal_outcome "$portal"
+if [ "$portal" = registry ]; then
+    echo "== the stand-in portal refuses an id it cannot know, and any after another call"
+    # Each row a fresh connection: its calls, and whether the last one is
+    # taken. The first shows that the others fail for their reason.
+    /usr/bin/python3 - "$app_id" >"$work/refusals.out" 2>&1 <<'PY' || fail "the stand-in portal took what a portal refuses: $(cat "$work/refusals.out")"
+import sys
+from gi.repository import Gio, GLib
+app_id = sys.argv[1]
+portal = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop")
+def register(bus, id):
+    bus.call_sync(*portal, "org.freedesktop.host.portal.Registry", "Register",
+                  GLib.Variant("(sa{sv})", (id, {})), None, 0, -1, None)
+def create_session(bus):
+    bus.call_sync(*portal, "org.freedesktop.portal.GlobalShortcuts", "CreateSession",
+                  GLib.Variant("(a{sv})", ({"handle_token": GLib.Variant("s", "t"),
+                                            "session_handle_token": GLib.Variant("s", "t")},)), None, 0, -1, None)
+rows = [
+    ("its launcher entry's id", True, lambda bus: register(bus, app_id)),
+    ("an id of one element", False, lambda bus: register(bus, "brisko")),
+    ("an id without a launcher entry", False, lambda bus: register(bus, app_id + "Absent")),
+    ("its id after another call", False, lambda bus: (create_session(bus), register(bus, app_id))),
+]
+failed = False
+for name, taken, calls in rows:
+    bus = Gio.DBusConnection.new_for_address_sync(
+        Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None),
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    try:
+        calls(bus)
+        was_taken = True
+    except GLib.Error as error:
+        was_taken = False
+        print(name, "refused:", error.message)
+    if was_taken != taken:
+        print(name, "taken" if was_taken else "refused", "against the rule")
+        failed = True
+sys.exit(1 if failed else 0)
+PY
+    cat "$work/refusals.out"
 fi
 
 # Items are registered as BUS_NAME/PATH; ours is the one whose bus name
@@ -390,7 +462,7 @@ awk -v ms="$shown" 'BEGIN { exit !(ms >= 3950 && ms <= 4050) }' \
     || fail "the popup showed for $shown ms, not 4000 ± 50 (load $(cut -d' ' -f1 /proc/loadavg))"
 echo "popup shown for $shown ms (load $(cut -d' ' -f1 /proc/loadavg))"
 
-if [ "$portal" = bind ]; then
+if binds "$portal"; then
     echo "== the portal's Activated shows the popup for the clipboard"
     copy '8*8'
     dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
@@ -449,9 +521,23 @@ if [ "$compositor" != sway ]; then
     [ "$losses" -eq 0 ] || fail "$native lost the focus $losses times in $triggers triggers"
 fi
 [ -s "$work/instant.err" ] && fail "brisko --instant complained: $(cat "$work/instant.err")"
-if [ "$portal" = bind ]; then
+if binds "$portal"; then
     [ "$(setup_lines)" -eq 0 ] || fail "brisko asks for a trigger that is bound: $(cat "$work/brisko.err")"
 else
     [ "$(setup_lines)" -eq 1 ] || fail "not once: $(cat "$work/brisko.err")"
 fi
+
+# The other portal kinds: brisko started again with each, only the binding
+# looked at.
+for portal in "${portals[@]:1}"; do
+    kill "$brisko_pid" ${portal_pid:+"$portal_pid"} 2>/dev/null || true
+    wait "$brisko_pid" ${portal_pid:+"$portal_pid"} 2>/dev/null || true
+    portal_pid=
+    start_portal "$portal"
+    echo "== brisko starts again, with portal: $portal"
+    "$BRISKO" >"$work/brisko.out" 2>"$work/brisko.err" &
+    brisko_pid=$!
+    pids+=("$brisko_pid")
+    expect_portal_outcome "$portal"
+done
 echo "all passed"
