@@ -40,67 +40,33 @@ const char* const s_systemdManager = "org.freedesktop.systemd1.Manager";
 // without waiting for it.
 const int s_scopeWaitMs = 2000;
 
-// One entry of the a(sa{sv}) lists that BindShortcuts takes and answers.
-struct PortalShortcut {
-    QString id;
-    QVariantMap properties;
-};
-
-// The a(sv) properties and a(sa(sv)) auxiliary units of StartTransientUnit.
-struct UnitProperty {
+// A D-Bus structure of a name and a value: (sa{sv}) for a shortcut (its id
+// and properties) in what BindShortcuts takes and answers; (sv) and
+// (sa(sv)) for StartTransientUnit's properties and auxiliary units.
+template <class Value>
+struct NamedValue {
     QString name;
-    QDBusVariant value;
+    Value value;
 };
 
-struct AuxUnit {
-    QString name;
-    QList<UnitProperty> properties;
-};
+using PortalShortcut = NamedValue<QVariantMap>;
+using UnitProperty = NamedValue<QDBusVariant>;
+using AuxUnit = NamedValue<QList<UnitProperty>>;
 
-QDBusArgument& operator<<(QDBusArgument& arg, const UnitProperty& property)
+template <class Value>
+QDBusArgument& operator<<(QDBusArgument& arg, const NamedValue<Value>& pair)
 {
     arg.beginStructure();
-    arg << property.name << property.value;
+    arg << pair.name << pair.value;
     arg.endStructure();
     return arg;
 }
 
-const QDBusArgument& operator>>(const QDBusArgument& arg, UnitProperty& property)
+template <class Value>
+const QDBusArgument& operator>>(const QDBusArgument& arg, NamedValue<Value>& pair)
 {
     arg.beginStructure();
-    arg >> property.name >> property.value;
-    arg.endStructure();
-    return arg;
-}
-
-QDBusArgument& operator<<(QDBusArgument& arg, const AuxUnit& unit)
-{
-    arg.beginStructure();
-    arg << unit.name << unit.properties;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, AuxUnit& unit)
-{
-    arg.beginStructure();
-    arg >> unit.name >> unit.properties;
-    arg.endStructure();
-    return arg;
-}
-
-QDBusArgument& operator<<(QDBusArgument& arg, const PortalShortcut& shortcut)
-{
-    arg.beginStructure();
-    arg << shortcut.id << shortcut.properties;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, PortalShortcut& shortcut)
-{
-    arg.beginStructure();
-    arg >> shortcut.id >> shortcut.properties;
+    arg >> pair.name >> pair.value;
     arg.endStructure();
     return arg;
 }
@@ -398,8 +364,8 @@ void CShortcutPortal::OnResponse(uint response, const QVariantMap& results)
         if (shortcuts.metaType() == QMetaType::fromType<QDBusArgument>())
             shortcuts.value<QDBusArgument>() >> bound;
         for (const PortalShortcut& shortcut : bound)
-            if (shortcut.id == m_id) {
-                Finish(true, shortcut.properties.value(QStringLiteral("trigger_description")).toString());
+            if (shortcut.name == m_id) {
+                Finish(true, shortcut.value.value(QStringLiteral("trigger_description")).toString());
                 return;
             }
         Finish(false, QStringLiteral("the desktop bound no key for it"));
