@@ -4,53 +4,64 @@
 # calculators a user might pick instead.
 #
 # Usage: bench/startup.sh [BUILD_DIR [OTHER_BRISKO...]]   (REPS=N sets the
-# repetitions, 7). Each OTHER_BRISKO (the brisko of another build, say the
+# repetitions, 21). Each OTHER_BRISKO (the brisko of another build, say the
 # one before a change) runs beside it in the same rounds, as its own row.
 #
-# Each program runs REPS times, the programs taking turns so that a slow
-# moment of the machine falls on all of them alike, after one unmeasured
-# warm-up run each (page cache, first-run configuration files). Measured:
-#   mapped  from just before the process is started until its main window is
-#           viewable (polled with xdotool, a few ms resolution);
+# Each program runs REPS times, the programs taking turns round by round so
+# that a slow moment of the machine falls on all of them alike, after one
+# unmeasured warm-up run each (page cache, first-run configuration files).
+# brisko_start_mapped starts each run and measures it:
+#   mapped  from just before the program's exec until its main window is
+#           viewable, from the X server's map notifications (nothing polls
+#           the server, which would slow down what it measures);
 #   RSS     VmRSS from /proc/PID/status two seconds after the start.
+# The load average is shown at the start and the end of the run: a figure
+# taken while the machine was busy says little.
 # Everything runs on a private Xvfb with openbox, a session bus and, when
 # trayer is installed, a tray host, with a private HOME and runtime directory.
-# Debian packages: xvfb openbox xdotool x11-utils (needed), trayer dbus and
-# speedcrunch galculator qalculate-gtk (each skipped with a note when missing).
+# Debian packages: xvfb openbox x11-utils libxcb1-dev (needed), trayer dbus
+# and speedcrunch galculator qalculate-gtk (each skipped with a note when
+# missing).
 # Then the trigger's latency on a running brisko, ROUNDS (40) rounds each:
 # F10 sent through XTEST to the popup mapped, and `brisko --instant TEXT`
-# started to the popup mapped (needs xclip and libxcb-xtest0-dev).
+# started to the popup mapped (needs xdotool, xclip and libxcb-xtest0-dev).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-bench"}
 others=("${@:2}")
-reps=${REPS:-7}
+reps=${REPS:-21}
 
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xprop; do
     if ! command -v "$tool" >/dev/null; then
-        echo "startup.sh: $tool is missing (Debian: xvfb openbox xdotool)" >&2
+        echo "startup.sh: $tool is missing (Debian: xvfb openbox x11-utils)" >&2
         exit 1
     fi
 done
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target brisko brisko_minimal_dialog brisko_trigger_latency -j "$(nproc)" >/dev/null
+cmake --build "$build" --target brisko brisko_minimal_dialog brisko_start_mapped -j "${BRISKO_JOBS:-4}" >/dev/null
+# Only where libxcb-xtest0-dev is installed.
+cmake --build "$build" --target brisko_trigger_latency -j "${BRISKO_JOBS:-4}" >/dev/null 2>&1 || true
+mapper=$build/bench/brisko_start_mapped
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+load_start=$(load)
 
 . "$root/bench/xsession.sh"
 
-# name | window title (regular expression) | command
+# name | window title | command
 programs=(
-    "brisko|^Calculator$|$build/app/brisko"
+    "brisko|Calculator|$build/app/brisko"
 )
 for other in "${others[@]}"; do
-    programs+=("brisko ${other}|^Calculator$|$other")
+    programs+=("brisko ${other}|Calculator|$other")
 done
 programs+=(
-    "minimal Qt 6 dialog|^Minimal dialog$|$build/bench/brisko_minimal_dialog"
-    "speedcrunch|^SpeedCrunch$|speedcrunch"
-    "galculator|^galculator$|galculator"
-    "qalculate-gtk|^Qalculate!$|qalculate-gtk"
+    "minimal Qt 6 dialog|Minimal dialog|$build/bench/brisko_minimal_dialog"
+    "speedcrunch|SpeedCrunch|speedcrunch"
+    "galculator|galculator|galculator"
+    "qalculate-gtk|Qalculate!|qalculate-gtk"
 )
 
 notes=()
@@ -64,41 +75,9 @@ for entry in "${programs[@]}"; do
     active+=("$entry")
 done
 
-elapsed_ms() { # START_EPOCHREALTIME
-    local now=$EPOCHREALTIME
-    echo $(( (${now/./} - ${1/./}) / 1000 ))
-}
-
 # Runs one program once; prints "MS KB", or nothing when no window came.
 measure() { # TITLE COMMAND
-    local title=$1 cmd=$2 start pid ms=-1 kb
-    start=$EPOCHREALTIME
-    "$cmd" >/dev/null 2>&1 &
-    pid=$!
-    while kill -0 "$pid" 2>/dev/null; do
-        if xdotool search --all --onlyvisible --pid "$pid" --name "$title" >/dev/null 2>&1; then
-            ms=$(elapsed_ms "$start")
-            break
-        fi
-        if [ "$(elapsed_ms "$start")" -gt 20000 ]; then
-            break
-        fi
-    done
-    local left=$(( 2000 - $(elapsed_ms "$start") ))
-    if [ "$left" -gt 0 ]; then
-        sleep "$(awk -v ms="$left" 'BEGIN { printf "%.3f", ms / 1000 }')"
-    fi
-    kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 40); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    if [ "$ms" -ge 0 ] && [ -n "$kb" ]; then
-        echo "$ms $kb"
-    fi
+    "$mapper" "$1" "$2" 2>/dev/null || true
 }
 
 declare -A times rss
@@ -114,7 +93,7 @@ for ((r = 1; r <= reps; ++r)); do
             notes+=("$name: run $r showed no window named $title")
             continue
         fi
-        times[$name]+="${result% *} "
+        times[$name]+="${result%% *} "
         rss[$name]+="${result#* } "
     done
 done
@@ -128,7 +107,8 @@ floor_kb=$(median <<<"${rss[$floor_name]:-}")
 
 echo
 echo "Start to main window mapped, and resident memory 2 s after start"
-echo "(median of $reps runs; $tray_note; $(nproc) CPUs)"
+echo "(median of $reps runs; $tray_note; $(nproc) CPUs;"
+echo " load average $load_start at the start, $(load) at the end)"
 echo
 width=20
 for entry in "${active[@]}"; do
@@ -162,7 +142,7 @@ stop_brisko() {
     wait "$brisko_pid" 2>/dev/null || true
 }
 latency=$build/bench/brisko_trigger_latency
-if [ -x "$latency" ] && command -v xclip >/dev/null; then
+if [ -x "$latency" ] && command -v xclip >/dev/null && command -v xdotool >/dev/null; then
     rounds=${ROUNDS:-40}
     echo
     echo "Trigger to popup mapped on a running brisko ($rounds rounds each, ms)"
@@ -179,5 +159,5 @@ if [ -x "$latency" ] && command -v xclip >/dev/null; then
         stop_brisko
     done
 else
-    echo "note: trigger latency skipped (needs libxcb-xtest0-dev for brisko_trigger_latency, and xclip)"
+    echo "note: trigger latency skipped (needs libxcb-xtest0-dev for brisko_trigger_latency, xclip and xdotool)"
 fi
