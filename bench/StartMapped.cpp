@@ -6,7 +6,8 @@
 // loads the server being measured.
 //
 // Usage: brisko_start_mapped TITLE PROGRAM [ARGUMENTS...]
-// Prints "MS KB" (start to viewable, VmRSS at 2 s), then ends the program.
+// Prints "MS KB" (start to viewable, VmRSS at 2 s), then ends the program;
+// the window may also be one of a process the program started.
 // Exit status 1 when no such window came within 20 s.
 //
 // A window manager reparents a top-level window into a frame of its own, and
@@ -74,6 +75,30 @@ bool Viewable(xcb_connection_t* c, xcb_window_t w)
     return viewable;
 }
 
+pid_t ParentOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // After the command's name in parentheses: the state, then the parent.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    char state;
+    int parent = 0;
+    return std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
+}
+
+// The started process or one it started (a program run through a wrapper,
+// strace or a script, shows its window from a child).
+bool StartedBy(pid_t owner, pid_t pid)
+{
+    for (int depth = 0; owner > 1 && depth < 8; ++depth, owner = ParentOf(owner))
+        if (owner == pid)
+            return true;
+    return false;
+}
+
 // A window of the started process with the title asked for: the title as the
 // toolkit sets it, UTF-8 first, the old WM_NAME where that is all there is.
 bool IsTheWindow(xcb_connection_t* c, const Atoms& atoms, xcb_window_t w, pid_t pid, const std::string& title)
@@ -83,7 +108,7 @@ bool IsTheWindow(xcb_connection_t* c, const Atoms& atoms, xcb_window_t w, pid_t 
     if (p.size() != sizeof owner)
         return false;
     std::memcpy(&owner, p.data(), sizeof owner);
-    if (owner != static_cast<uint32_t>(pid))
+    if (!StartedBy(static_cast<pid_t>(owner), pid))
         return false;
     std::string name = Property(c, w, atoms.netName, atoms.utf8);
     if (name.empty())
