@@ -1,22 +1,20 @@
 #include "AppIconEngine.h"
 
-#include <QImageReader>
+#include "AppIconPixels.h"
+
 #include <QPainter>
 
-// The list comes from res/CMakeLists.txt, which renders the images.
-const int CAppIconEngine::s_prerenderedSizes[] = { BRISKO_APPICON_SIZES, 0 };
-
 // The SVG is square: as Qt's engine does, a wider or taller size gets the
-// square that fits. 0 when no image of that side was rendered.
-int CAppIconEngine::PrerenderedSide(const QSize& size, QIcon::Mode mode)
+// square that fits. nullptr when no image of that side was rendered.
+const AppIconPixels* CAppIconEngine::Prerendered(const QSize& size, QIcon::Mode mode)
 {
     const int side = qMin(size.width(), size.height());
     if (mode != QIcon::Normal)
-        return 0;
-    for (const int* known = s_prerenderedSizes; *known; ++known)
-        if (*known == side)
-            return side;
-    return 0;
+        return nullptr;
+    for (const AppIconPixels* known = g_appIconPixels; known->side; ++known)
+        if (known->side == side)
+            return known;
+    return nullptr;
 }
 
 QIcon& CAppIconEngine::Svg()
@@ -28,18 +26,12 @@ QIcon& CAppIconEngine::Svg()
 
 QPixmap CAppIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
 {
-    const int side = PrerenderedSide(size, mode);
-    if (!side)
+    const AppIconPixels* image = Prerendered(size, mode);
+    if (!image)
         return Svg().pixmap(size, 1.0, mode, state);
-    QPixmap& image = m_images[side];
-    if (image.isNull()) {
-        // The format named and no guessing: otherwise Qt loads every image
-        // plugin to ask each whether it reads PNG.
-        QImageReader reader(QStringLiteral(":/res/icon/%1.png").arg(side), "png");
-        reader.setAutoDetectImageFormat(false);
-        image = QPixmap::fromImage(reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    }
-    return image;
+    // The image only points at the pixels, which last as long as the program.
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(image->pixels), image->side, image->side,
+                                     image->side * 4, QImage::Format_ARGB32_Premultiplied));
 }
 
 void CAppIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state)
@@ -51,8 +43,8 @@ void CAppIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mod
 
 QSize CAppIconEngine::actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state)
 {
-    const int side = PrerenderedSide(size, mode);
-    return side ? QSize(side, side) : Svg().actualSize(size, mode, state);
+    const AppIconPixels* image = Prerendered(size, mode);
+    return image ? QSize(image->side, image->side) : Svg().actualSize(size, mode, state);
 }
 
 QIconEngine* CAppIconEngine::clone() const { return new CAppIconEngine; }
