@@ -11,11 +11,13 @@
 #include <QHelpEvent>
 #include <QIcon>
 #include <QLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOption>
 #include <QToolButton>
 #include <QToolTip>
+#include <QtMath>
 
 namespace {
 
@@ -143,14 +145,15 @@ const int SILVER = 7;   // the button face in the strips
 // their dark outlines read as they are.
 const double LIGHT_FACE = 0.5;
 const char* const DLG_CTRL_ID_PROPERTY = "dlgCtrlId";   // as the dialog builder marks its controls
+const int MAX_SCALE = 4;   // the largest whole scale factor with copies of its own
 
 // Pixel pictures scaled smoothly go blurred on a high-density screen: the
-// icon carries copies enlarged pixel by pixel for whole scale factors. A
-// null disabled picture leaves that one to the style.
-QIcon CrispIcon(const QImage& image, const QImage& disabled)
+// icon carries copies enlarged pixel by pixel for whole scale factors, up to
+// nScales. A null disabled picture leaves that one to the style.
+QIcon CrispIcon(const QImage& image, const QImage& disabled, int nScales)
 {
     QIcon icon;
-    for (int scale = 1; scale <= 4; ++scale)
+    for (int scale = 1; scale <= nScales; ++scale)
         for (QIcon::Mode mode : { QIcon::Normal, QIcon::Disabled }) {
             const QImage& from = mode == QIcon::Normal ? image : disabled;
             if (from.isNull())
@@ -360,6 +363,20 @@ bool CMainToolBar::eventFilter(QObject* watched, QEvent* e)
     return QToolBar::eventFilter(watched, e);
 }
 
+void CMainToolBar::paintEvent(QPaintEvent* e)
+{
+    OnPaint();
+    QToolBar::paintEvent(e);
+}
+
+// Moved to a screen of higher density, or that screen's density raised:
+// the buttons, painted after the toolbar, get their copies first.
+void CMainToolBar::OnPaint()
+{
+    if (!m_images.isEmpty() && ScalesWanted() > m_nScales)
+        UpdateImages();
+}
+
 void CMainToolBar::changeEvent(QEvent* e)
 {
     QToolBar::changeEvent(e);
@@ -394,6 +411,13 @@ void CMainToolBar::OnSysColorChange()
     UpdateImages();
 }
 
+// An icon shows the copy whose scale is nearest the screen's pixel ratio:
+// no copy beyond the next whole factor is ever the nearest.
+int CMainToolBar::ScalesWanted() const
+{
+    return qBound(1, qCeil(devicePixelRatio()), MAX_SCALE);
+}
+
 // On a dark face the images' dark outlines vanish: there they are made to
 // read against every face a button shows, pressed ones included. Light
 // faces (the toolbar's behind a plain button, a raised button's) keep them
@@ -401,6 +425,7 @@ void CMainToolBar::OnSysColorChange()
 void CMainToolBar::UpdateImages()
 {
     m_icons.clear();
+    m_nScales = ScalesWanted();
     const QPalette& pal = palette();
     const bool bLight = RelativeLuminance(pal.color(QPalette::Window)) >= LIGHT_FACE
                         && RelativeLuminance(pal.color(QPalette::Button)) >= LIGHT_FACE;
@@ -410,10 +435,10 @@ void CMainToolBar::UpdateImages()
     // which on a dark face looks no weaker than the picture itself.
     for (const QImage& image : m_images) {
         if (bAsDrawn) {
-            m_icons.append(CrispIcon(image, QImage()));
+            m_icons.append(CrispIcon(image, QImage(), m_nScales));
         } else {
             const QImage readable = ReadablePicture(image, darkest, lightest);
-            m_icons.append(CrispIcon(readable, DimmedPicture(readable, pal.color(QPalette::Window))));
+            m_icons.append(CrispIcon(readable, DimmedPicture(readable, pal.color(QPalette::Window)), m_nScales));
         }
     }
     for (const Item& item : m_items) {

@@ -62,6 +62,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
@@ -74,7 +75,9 @@ private:
     void OnButtonClicked(int nCommand);
     bool OnNeedText(int nCommand, const QPoint& globalPos, QWidget* button);
     void OnSysColorChange();
+    void OnPaint();
     void UpdateImages();
+    int ScalesWanted() const;
     bool GetFaceRange(QColor* pDarkest, QColor* pLightest) const;
     void UpdateAccessibleNames();
     void FitToContents();
@@ -84,6 +87,7 @@ private:
     QVector<Item> m_items;
     QVector<QImage> m_images;   // as drawn, the face see-through
     QVector<QIcon> m_icons;     // the images as they read on the face now
+    int m_nScales = 0;          // the whole scale factors the icons have copies for
     QSize m_bitmapSize;
     bool m_bCreated;
     std::function<void(int)> m_onCommand;
