@@ -6,8 +6,9 @@
 // loads the server being measured.
 //
 // Usage: brisko_start_mapped TITLE PROGRAM [ARGUMENTS...]
-// Prints "MS KB" (start to viewable, VmRSS at 2 s), then ends the program;
-// the window may also be one of a process the program started.
+// Prints "MS KB" (start to viewable, VmRSS at 2 s), then ends the program
+// and waits for the desktop to settle; the window may also be one of a
+// process the program started.
 // Exit status 1 when no such window came within 20 s.
 //
 // A window manager reparents a top-level window into a frame of its own, and
@@ -151,6 +152,27 @@ void Stop(pid_t pid)
     }
 }
 
+// What the program's end sets off, the window manager unmanaging its
+// windows and a tray host giving back the icon's room, is over before the
+// next program starts: nothing has happened on the root for QUIET_MS (or
+// QUIET_MAX_MS have gone by).
+void AwaitQuiet(xcb_connection_t* c)
+{
+    const double QUIET_MS = 100, QUIET_MAX_MS = 3000;
+    const double deadline = NowMs() + QUIET_MAX_MS;
+    pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
+    for (double last = NowMs(); NowMs() < deadline && NowMs() - last < QUIET_MS;) {
+        if (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            std::free(e);
+            last = NowMs();
+            continue;
+        }
+        if (xcb_connection_has_error(c))
+            return;
+        poll(&fd, 1, static_cast<int>(QUIET_MS - (NowMs() - last)) + 1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -232,11 +254,13 @@ int main(int argc, char** argv)
     if (mapped < 0) {
         std::fprintf(stderr, "no window named \"%s\" of %s within 20 s\n", title.c_str(), argv[2]);
         Stop(pid);
+        AwaitQuiet(c);
         return 1;
     }
     SleepUntil(*start + 2000);
     const long kb = ResidentKb(pid);
     Stop(pid);
+    AwaitQuiet(c);
     std::printf("%.1f %ld\n", mapped, kb);
     xcb_disconnect(c);
     return kb < 0;

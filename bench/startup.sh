@@ -8,13 +8,16 @@
 # one before a change) runs beside it in the same rounds, as its own row.
 #
 # Each program runs REPS times, the programs taking turns round by round so
-# that a slow moment of the machine falls on all of them alike, after one
+# that a slow moment of the machine falls on all of them alike, in a new
+# order each round so that none always follows the same one, after one
 # unmeasured warm-up run each (page cache, first-run configuration files).
 # brisko_start_mapped starts each run and measures it:
 #   mapped  from just before the program's exec until its main window is
 #           viewable, from the X server's map notifications (nothing polls
 #           the server, which would slow down what it measures);
 #   RSS     VmRSS from /proc/PID/status two seconds after the start.
+# After each run the next waits until the window manager and the tray host
+# have done with the program's end (the root window quiet for 100 ms).
 # The load average is shown at the start and the end of the run: a figure
 # taken while the machine was busy says little.
 # Everything runs on a private Xvfb with openbox, a session bus and, when
@@ -86,7 +89,8 @@ for entry in "${active[@]}"; do
     measure "$title" "$cmd" >/dev/null
 done
 for ((r = 1; r <= reps; ++r)); do
-    for entry in "${active[@]}"; do
+    mapfile -t order < <(printf '%s\n' "${active[@]}" | shuf)
+    for entry in "${order[@]}"; do
         IFS='|' read -r name title cmd <<<"$entry"
         result=$(measure "$title" "$cmd")
         if [ -z "$result" ]; then
