@@ -4,7 +4,7 @@
 # calculators a user might pick instead.
 #
 # Usage: bench/startup.sh [BUILD_DIR [OTHER_BRISKO...]]   (REPS=N sets the
-# repetitions, 21). Each OTHER_BRISKO (the brisko of another build, say the
+# repetitions, 31). Each OTHER_BRISKO (the brisko of another build, say the
 # one before a change) runs beside it in the same rounds, as its own row.
 #
 # Each program runs REPS times, the programs taking turns round by round so
@@ -33,7 +33,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-bench"}
 others=("${@:2}")
-reps=${REPS:-21}
+reps=${REPS:-31}
 
 for tool in Xvfb openbox xprop; do
     if ! command -v "$tool" >/dev/null; then
