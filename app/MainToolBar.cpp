@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QIcon>
-#include <QLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -112,6 +111,9 @@ QAccessibleInterface* ToolBarButtonAccessibleFactory(const QString&, QObject* ob
 {
     if (auto* button = dynamic_cast<CToolBarButton*>(object))
         return new CToolBarButtonAccessible(button);
+    // A toolbar to screen readers, as Qt's own would be.
+    if (auto* toolBar = qobject_cast<CMainToolBar*>(object))
+        return new QAccessibleWidget(toolBar, QAccessible::ToolBar);
     return nullptr;
 }
 
@@ -172,13 +174,10 @@ CMainToolBar::CMainToolBar()
     : m_bitmapSize(DEFAULT_BITMAP_SIZE),
       m_bCreated(false)
 {
-    setMovable(false);
-    setFloatable(false);
-    setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setIconSize(m_bitmapSize);
-    setContentsMargins(0, 0, 0, 0);
-    layout()->setSpacing(0);
-    layout()->setContentsMargins(0, 0, 0, 0);
+    // As a QToolBar: the buttons' face role, hover for the style.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setBackgroundRole(QPalette::Button);
+    setAttribute(Qt::WA_Hover);
     static bool s_bFactoryInstalled = false;
     if (!s_bFactoryInstalled) {
         QAccessible::installFactory(ToolBarButtonAccessibleFactory);
@@ -215,7 +214,7 @@ int CMainToolBar::AddButton(int nCommand, int nImage)
     button->setFixedSize(ButtonSize());
     button->installEventFilter(this);
     connect(button, &QToolButton::clicked, this, [this, nCommand] { OnButtonClicked(nCommand); });
-    addWidget(button);
+    button->show();
     m_items.append(Item{ nCommand, nImage, button });
     if (nImage < m_icons.size())
         button->setIcon(m_icons[nImage]);
@@ -230,7 +229,7 @@ int CMainToolBar::AddSeparator(int width)
     if (!m_bCreated || width < 0)
         return -1;
     auto* separator = new CToolBarSeparator(width, this);
-    addWidget(separator);
+    separator->show();
     m_items.append(Item{ 0, -1, separator });
     FitToContents();
     return int(m_items.size()) - 1;
@@ -242,7 +241,6 @@ bool CMainToolBar::SetBitmapSize(QSize size)
     if (size.isEmpty() || !m_images.isEmpty())
         return false;
     m_bitmapSize = size;
-    setIconSize(size);
     for (const Item& item : m_items)
         if (auto* button = qobject_cast<QToolButton*>(item.pWidget); button && item.nCommand) {
             button->setIconSize(size);
@@ -360,13 +358,21 @@ bool CMainToolBar::eventFilter(QObject* watched, QEvent* e)
         for (const Item& item : m_items)
             if (item.nCommand && item.pWidget == watched)
                 return OnNeedText(item.nCommand, static_cast<QHelpEvent*>(e)->globalPos(), item.pWidget);
-    return QToolBar::eventFilter(watched, e);
+    return QWidget::eventFilter(watched, e);
 }
 
-void CMainToolBar::paintEvent(QPaintEvent* e)
+void CMainToolBar::paintEvent(QPaintEvent*)
 {
     OnPaint();
-    QToolBar::paintEvent(e);
+    // What a QToolBar outside a main window has the style draw.
+    QPainter painter(this);
+    QStyleOptionToolBar option;
+    option.initFrom(this);
+    option.state |= QStyle::State_Horizontal;
+    option.lineWidth = style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, this);
+    option.features = QStyleOptionToolBar::None;
+    option.toolBarArea = Qt::NoToolBarArea;
+    style()->drawControl(QStyle::CE_ToolBar, &option, &painter, this);
 }
 
 // Moved to a screen of higher density, or that screen's density raised:
@@ -379,7 +385,7 @@ void CMainToolBar::OnPaint()
 
 void CMainToolBar::changeEvent(QEvent* e)
 {
-    QToolBar::changeEvent(e);
+    QWidget::changeEvent(e);
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
         OnSysColorChange();
 }
@@ -524,8 +530,34 @@ QSize CMainToolBar::ButtonSize() const
 
 void CMainToolBar::FitToContents()
 {
+    LayOut();
     if (m_bCreated)
         resize(sizeHint());
+}
+
+QSize CMainToolBar::sizeHint() const
+{
+    int width = 0, height = 0;
+    for (const Item& item : m_items) {
+        width += item.pWidget->width();
+        if (item.nCommand)
+            height = qMax(height, item.pWidget->height());
+    }
+    return QSize(width, height);
+}
+
+// Separators take the row's height, the buttons their fixed size.
+void CMainToolBar::LayOut()
+{
+    const int height = sizeHint().height();
+    int x = 0;
+    for (const Item& item : m_items) {
+        if (item.nCommand)
+            item.pWidget->move(x, 0);
+        else
+            item.pWidget->setGeometry(x, 0, item.pWidget->width(), height);
+        x += item.pWidget->width();
+    }
 }
 
 const CMainToolBar::Item* CMainToolBar::FindButton(int nCommand) const

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <QToolBar>
 #include <QVector>
+#include <QWidget>
 
 #include <functional>
 
@@ -16,8 +16,10 @@ class QToolButton;
 // images cut from a bitmap strip. Buttons carry command ids; a click goes to
 // the command's action when it has one, else to the command handler, and
 // nothing else, so a pressed button changes only when told (PressButton) or
-// when its action's check state changes.
-class CMainToolBar : public QToolBar {
+// when its action's check state changes. A plain widget, not a QToolBar:
+// that one brings a popup menu, an extension button and a layout for
+// moving and floating, which this row never does (0.7 MB at start).
+class CMainToolBar : public QWidget {
     Q_OBJECT
 public:
     CMainToolBar();
@@ -60,6 +62,9 @@ public:
 
     QToolButton* ButtonAt(int index) const;   // nullptr for a separator
 
+    // The items side by side from the left, as tall as the tallest button.
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -81,6 +86,7 @@ private:
     bool GetFaceRange(QColor* pDarkest, QColor* pLightest) const;
     void UpdateAccessibleNames();
     void FitToContents();
+    void LayOut();
     QSize ButtonSize() const;
     const Item* FindButton(int nCommand) const;
 

@@ -3,7 +3,6 @@
 
 #include "CommandLine.h"
 #include "TallyApp.h"
-#include "ToolBarStyle.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -62,7 +61,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("brisko"));
     QApplication::setDesktopFileName(QStringLiteral(BRISKO_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setStyle(new CToolBarStyle);
     CTallyApp theApp;
     theApp.InitInstance();
     fontList.join();

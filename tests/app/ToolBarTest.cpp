@@ -194,8 +194,6 @@ void ToolBarTest::buttonsShowTheirSlicesOfTheStrip()
     for (int i = 0; i < 12; ++i)
         for (int j = i + 1; j < 12; ++j)
             QVERIFY(ExpectedImage(i) != ExpectedImage(j));
-    QVERIFY(!f.toolBar.isMovable());
-    QVERIFY(!f.toolBar.isFloatable());
 }
 
 void ToolBarTest::separatorsAreEightPixelGaps()
@@ -213,8 +211,8 @@ void ToolBarTest::separatorsAreEightPixelGaps()
         QCOMPARE(after.size(), b0.size());   // all buttons the same default size
     }
     // The toolbar is as large as its buttons need: nothing lays it out.
-    QVERIFY(f.toolBar.width() > f.toolBar.ButtonAt(14)->geometry().right());
-    QVERIFY(f.toolBar.height() >= b0.height());
+    QCOMPARE(b0.topLeft(), QPoint(0, 0));
+    QCOMPARE(f.toolBar.size(), QSize(f.toolBar.ButtonAt(14)->geometry().right() + 1, b0.height()));
 }
 
 void ToolBarTest::resourceWords_data()
