@@ -18,7 +18,7 @@ class QToolButton;
 // nothing else, so a pressed button changes only when told (PressButton) or
 // when its action's check state changes. A plain widget, not a QToolBar:
 // that one brings a popup menu, an extension button and a layout for
-// moving and floating, which this row never does (0.7 MB at start).
+// moving and floating, which this row never does.
 class CMainToolBar : public QWidget {
     Q_OBJECT
 public:
